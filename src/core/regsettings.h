@@ -1,0 +1,60 @@
+// Per-user settings store of the program.
+//
+// Settings are texts read and written by section and name beneath one per-user location named
+// after the company, the application and its version: the registry key
+// HKEY_CURRENT_USER\Software\<Company>\<AppName>\<AppVersion> on Windows, the file
+// <config folder>/<Company>/<AppName>/<AppVersion>.conf elsewhere (on Linux
+// ~/.config/Norvesta/Solvan/1.2.conf, or below $XDG_CONFIG_HOME).
+//
+// The program itself only reads section DataBase (PathDbPrivate, KeyPublic), which the
+// installer step writes. No call raises: every failure shows only in the result (the default
+// for GetSetting, false for the others).
+#pragma once
+
+#include <QString>
+
+namespace solvan {
+
+class CRegSettings {
+public:
+    // Names of the settings the program uses.
+    static constexpr const char* kSectionDataBase = "DataBase";
+    static constexpr const char* kPathDbPrivate = "PathDbPrivate";
+    static constexpr const char* kKeyPublic = "KeyPublic";
+    static constexpr const char* kDefaultCompany = "Norvesta";
+    static constexpr const char* kProductName = "Solvan";
+
+    CRegSettings();
+
+    // Set to an empty text: back to the default (company), the product name (application,
+    // version). Otherwise the text without leading and trailing blanks.
+    QString Company() const { return company_; }
+    void setCompany(const QString& name);
+    QString AppName() const { return appName_; }
+    void setAppName(const QString& name);
+    QString AppVersion() const { return appVersion_; }
+    void setAppVersion(const QString& version);
+
+    // "Software\Company\AppName\AppVersion" (the version part only when it is set).
+    QString basePath() const;
+
+    // The stored text of `key` in `section`, or `defaultValue` when the section or the value
+    // does not exist or holds no text. Key "*" is the section's unnamed value.
+    QString GetSetting(const QString& section, const QString& key,
+                       const QString& defaultValue = {}) const;
+    // Stores `setting` as `key` of `section`, creating the section. True when written.
+    bool SaveSetting(const QString& section, const QString& key, const QString& setting);
+    // A non-empty key deletes that value ("*" the unnamed one); an empty key deletes the whole
+    // section. True only when something existed and was deleted.
+    bool DeleteSetting(const QString& section, const QString& key = {});
+
+    // Where the settings live (the registry key or the file), for messages and tests.
+    QString location() const;
+
+private:
+    QString company_;
+    QString appName_;
+    QString appVersion_;
+};
+
+}  // namespace solvan

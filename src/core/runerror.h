@@ -1,0 +1,51 @@
+// The program's failure type: a run-time error number with its Italian description.
+//
+// Every fault the user can meet (a text that is not a number, an arithmetic fault at the
+// edge of the solar model, a database that cannot be opened) travels as a RunError up to
+// the handler that reports it through the common error report. The numbers are those of
+// the classic desktop run time the program grew up with, so that the messages keep their
+// meaning for the people who read them ("errore n. 13" is a typing error, and so on).
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace solvan {
+
+namespace err {
+inline constexpr int InvalidCall = 5;  // invalid procedure call or argument
+inline constexpr int Overflow = 6;     // number out of the range of its type
+inline constexpr int SubscriptOutOfRange = 9;
+inline constexpr int DivisionByZero = 11;
+inline constexpr int TypeMismatch = 13;  // a text that is not a number
+inline constexpr int FileNotFound = 53;
+inline constexpr int PermissionDenied = 70;
+inline constexpr int PathFileAccess = 75;
+inline constexpr int NoCurrentRecord = 3021;   // a lookup found no row
+inline constexpr int CouldNotFindFile = 3024;  // database file missing
+inline constexpr int FileInUse = 3045;         // database held by another program
+inline constexpr int ItemNotFound = 3265;      // a column missing from a row
+inline constexpr int UnrecognizedDatabase = 3343;
+inline constexpr int DatabaseFailure = 3146;  // any other failure of the database engine
+}  // namespace err
+
+class RunError : public std::exception {
+public:
+    // An empty description takes the standard description of the number.
+    explicit RunError(int number, QString description = {});
+
+    int number() const noexcept { return number_; }
+    const QString& description() const noexcept { return description_; }
+    const char* what() const noexcept override { return what_.constData(); }
+
+    // Standard Italian description of an error number ("Tipo non corrispondente" for 13).
+    static QString standardDescription(int number);
+
+private:
+    int number_;
+    QString description_;
+    QByteArray what_;
+};
+
+}  // namespace solvan

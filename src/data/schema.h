@@ -1,0 +1,69 @@
+// The tables of a Solvan database.
+//
+// Three reference tables hold every value scrambled (F_Codifica over the Windows-1252 bytes of
+// the text, stored as a BLOB); only their integer key Id is plain. Ids run 1, 2, 3 ... in the
+// order the windows list the rows, which the sizing window relies on when it selects a surface
+// or a kit by list position. Progetti holds the saved designs in plain columns.
+// SQLite compares table and column names without regard to case, as the program expects
+// (Progetti/progetti, Id/id).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace solvan::data::schema {
+
+inline constexpr std::string_view kLocalities = "UNI10349K";
+inline constexpr std::string_view kSurfaces = "RiflettanzaK";
+inline constexpr std::string_view kKits = "KitImpiantiK";
+inline constexpr std::string_view kProjects = "Progetti";
+
+// Scrambled columns of UNI10349K, after Id.
+inline constexpr std::array<std::string_view, 32> kLocalityColumns = {
+    "Provincia",   "Altitudine", "LatGradi", "LatPrimi", "Latitudine", "LonGradi", "LonPrimi",
+    "Longitudine", "Hh1",        "Hh2",      "Hh3",      "Hh4",        "Hh5",      "Hh6",
+    "Hh7",         "Hh8",        "Hh9",      "Hh10",     "Hh11",       "Hh12",     "WHh1",
+    "WHh2",        "WHh3",       "WHh4",     "WHh5",     "WHh6",       "WHh7",     "WHh8",
+    "WHh9",        "WHh10",      "WHh11",    "WHh12"};
+
+// Scrambled columns of RiflettanzaK, after Id.
+inline constexpr std::array<std::string_view, 2> kSurfaceColumns = {"TipoSuperficie",
+                                                                    "riflettanza"};
+
+// Scrambled columns of KitImpiantiK, after Id.
+inline constexpr std::array<std::string_view, 17> kKitColumns = {"nomeKit",
+                                                                 "PotenzaKit",
+                                                                 "AreaI",
+                                                                 "Nstringe",
+                                                                 "TipoM",
+                                                                 "SizeM",
+                                                                 "NmoduliStringa",
+                                                                 "NmoduliTot",
+                                                                 "StringaTensione",
+                                                                 "Inverter",
+                                                                 "PrezzoInverter",
+                                                                 "DescStruTER",
+                                                                 "PrezzoStruTerrazzo",
+                                                                 "DescStruFAL",
+                                                                 "PrezzoStruFalda",
+                                                                 "PrezzoTerrazzo",
+                                                                 "PrezzoFalda"};
+
+// Columns of Progetti after id, with their SQLite types. id is an INTEGER PRIMARY KEY
+// AUTOINCREMENT: the database assigns it, a deleted id is never given out again.
+struct Column {
+    std::string_view name;
+    std::string_view type;
+};
+inline constexpr std::array<Column, 23> kProjectColumns = {{
+    {"NomeProgetto", "TEXT"}, {"Utente", "TEXT"},     {"PtzaImp", "REAL"},
+    {"LineaMT", "TEXT"},      {"Consumo", "INTEGER"}, {"AreaDisp", "INTEGER"},
+    {"Note", "TEXT"},         {"IDLuogo", "INTEGER"}, {"Luogo", "TEXT"},
+    {"Azimut", "INTEGER"},    {"Tilt", "INTEGER"},    {"coeffAlbedo", "REAL"},
+    {"IDalbedo", "INTEGER"},  {"DescAlbedo", "TEXT"}, {"QtaL1", "INTEGER"},
+    {"IDKitL1", "INTEGER"},   {"nomeKitL1", "TEXT"},  {"QtaL2", "INTEGER"},
+    {"IDKitL2", "INTEGER"},   {"nomeKitL2", "TEXT"},  {"QtaL3", "INTEGER"},
+    {"IDKitL3", "INTEGER"},   {"nomeKitL3", "TEXT"},
+}};
+
+}  // namespace solvan::data::schema

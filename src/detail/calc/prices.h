@@ -1,0 +1,71 @@
+// Prices of the composition detail: the module prices, the two grand totals and the price
+// texts of every field of the window.
+#pragma once
+
+#include "sizing/calc/plantstate.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace solvan::calc {
+
+// List price of one photovoltaic module, euro.
+inline constexpr std::int32_t kPrezzoModulo = 632;
+
+// One price field: the text to write, or nothing and the run-time error number when the
+// sum it shows left the 32-bit range (the field then keeps its previous text and the
+// window reports the error).
+struct PriceField {
+    std::optional<QString> text;
+    int error = 0;
+};
+
+struct DetailPrices {
+    // Shared values to store. gPrezzoModTot keeps its previous value when its sum fails.
+    PerPhase<std::int32_t> gPrezzoModFase{};
+    std::int32_t gPrezzoModTot = 0;
+    // Grand totals: modules + inverters + flat-roof (terrace) or pitched-roof structures.
+    std::optional<std::int32_t> totaleTerrazzo;
+    std::optional<std::int32_t> totaleFalda;
+
+    // Texts in the format "#0 €", per phase and in total.
+    std::array<PriceField, 3> txtPrzMod;
+    PriceField txtPrzModTOT;
+    std::array<PriceField, 3> txtPrzInv;
+    PriceField txtPrzInvTOT;
+    std::array<PriceField, 3> txtPrzStruTER;
+    PriceField txtSumStruPzT;
+    std::array<PriceField, 3> txtPrzStruFAL;
+    PriceField txtSumStruPzF;
+    std::array<PriceField, 3> txtPzTerrazzo;
+    PriceField txtTOTPzTerrazzo;
+    std::array<PriceField, 3> txtPzFalda;
+    PriceField txtTOTPzFalda;
+
+    void applyTo(PlantState& state) const {
+        state.gPrezzoModFase = gPrezzoModFase;
+        state.gPrezzoModTot = gPrezzoModTot;
+    }
+};
+
+// Whole euros as the detail window shows them: "#0 €" (632 -> "632 €", 0 -> "0 €").
+QString F_TestoPrezzo(std::int32_t euro);
+
+// The prices of the composition detail from the plant's shared values:
+//
+//     module price of a phase  = modules · 632 euro (32-bit)
+//     module total             = Σ of the three phases
+//     list total, flat roof    = module total + inverter total + flat-roof structure total
+//     list total, pitched roof = module total + inverter total + pitched-roof structure total
+//
+// Every sum is a 32-bit integer sum. One that leaves the range fails only its own field
+// (error 6, the field keeps its text); the other fields are still filled, and the grand
+// totals then use the module total as it stood before. The per-phase kit list prices
+// (gPrezzoTerFase, gPrezzoFalFase) are shown as they are: the grand totals are component
+// sums, not their sum.
+DetailPrices F_PrezziDettaglio(const PlantState& state);
+
+}  // namespace solvan::calc

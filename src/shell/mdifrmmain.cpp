@@ -1,0 +1,190 @@
+#include "mdifrmmain.h"
+
+#include "shell/appinfo.h"
+#include "shell/frmabout.h"
+#include "shell/sharedstate.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace solvan::ui {
+
+namespace {
+
+// The client area: the banner on the system's workspace colour.
+class Workspace : public QWidget {
+public:
+    explicit Workspace(QWidget* parent)
+        : QWidget(parent), banner_(QStringLiteral(":/images/banner.svg")) {
+        setObjectName(QStringLiteral("Workspace"));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Dark));
+        setPalette(p);
+        setMinimumSize(400, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QSize size(379, 73);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                           size);
+        banner_.render(&painter, target);
+    }
+
+private:
+    QSvgRenderer banner_;
+};
+
+}  // namespace
+
+MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MDIfrmMain"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/solvan.svg")));
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    addItem(file, "mnuApri", QStringLiteral("&Apri..."), true, &MDIfrmMain::mnuApri_Click);
+    addItem(file, "mnuSalva", QStringLiteral("&Salva..."), true, &MDIfrmMain::mnuSalva_Click);
+    addItem(file, "mnuCancella", QStringLiteral("&Cancella..."), true,
+            &MDIfrmMain::mnuCancella_Click);
+    file->addSeparator()->setObjectName(QStringLiteral("mnurem1"));
+    addItem(file, "mnuesci", QStringLiteral("&Esci"), true, &MDIfrmMain::mnuesci_Click);
+
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Progetto"));
+    project->setObjectName(QStringLiteral("mnuProgetto"));
+    addItem(project, "mnuSemplice", QStringLiteral("&Analisi Tecnica"), true,
+            &MDIfrmMain::mnuSemplice_Click);
+    addItem(project, "mnuAnaFina", QStringLiteral("&Analisi Finanziaria"), false, nullptr);
+    addItem(project, "mnuReport", QStringLiteral("&Report"), false, nullptr);
+
+    // The tools menu is disabled as a whole: its entries cannot be reached.
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mnuTool"));
+    tools->menuAction()->setObjectName(QStringLiteral("mnuToolAction"));
+    tools->setEnabled(false);
+    tools->menuAction()->setEnabled(false);
+    addItem(tools, "mnuDirCurr", QStringLiteral("Directories"), true, nullptr);
+    addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), true, nullptr);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addItem(help, "mnuAbout", QStringLiteral("&About"), true, &MDIfrmMain::mnuAbout_Click);
+
+    // Button strip: three picture buttons of 110 x 49 pixels, icon above caption.
+    auto* strip = new QToolBar(this);
+    strip->setObjectName(QStringLiteral("ButtonStrip"));
+    strip->setMovable(false);
+    strip->setFloatable(false);
+    strip->setIconSize(QSize(24, 24));
+    strip->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    strip->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, strip);
+    strip->addWidget(addButton("cmdAT", QStringLiteral("Analisi &Tecnica"),
+                               QStringLiteral(":/images/analisi-tecnica.svg"), true,
+                               &MDIfrmMain::cmdAT_Click));
+    strip->addWidget(addButton("cmdAF", QStringLiteral("Analisi &Finanziaria"),
+                               QStringLiteral(":/images/analisi-finanziaria.svg"), false, nullptr));
+    strip->addWidget(addButton("cmdRP", QStringLiteral("&Report"),
+                               QStringLiteral(":/images/report.svg"), false, nullptr));
+
+    setCentralWidget(new Workspace(this));
+
+    // Status bar: the maker's contact line with its icon; nothing changes it.
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbStatusBar"));
+    bar->setSizeGripEnabled(true);
+    auto* panel = new QWidget(bar);
+    panel->setObjectName(QStringLiteral("sbStatusBarPanel1"));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(6);
+    auto* icon = new QLabel(panel);
+    icon->setPixmap(QIcon(QStringLiteral(":/images/status.svg")).pixmap(16, 16));
+    auto* text = new QLabel(app::contactLine(), panel);
+    text->setObjectName(QStringLiteral("lblContatto"));
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    panel->setToolTip(app::contactLine());
+    bar->addWidget(panel, 1);
+
+    MDIForm_Load();
+    resize(800, 560);
+}
+
+MDIfrmMain::~MDIfrmMain() {
+    MDIForm_Unload();
+}
+
+QAction* MDIfrmMain::addItem(QMenu* menu, const char* name, const QString& caption, bool enabled,
+                             void (MDIfrmMain::*handler)()) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+    if (handler != nullptr) {
+        connect(action, &QAction::triggered, this, handler);
+    }
+    return action;
+}
+
+QToolButton* MDIfrmMain::addButton(const char* name, const QString& caption, const QString& icon,
+                                   bool enabled, void (MDIfrmMain::*handler)()) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setIcon(QIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(110, 49);
+    button->setEnabled(enabled);
+    if (handler != nullptr) {
+        connect(button, &QToolButton::clicked, this, handler);
+    }
+    return button;
+}
+
+void MDIfrmMain::MDIForm_Load() {
+    setWindowTitle(app::title() + QStringLiteral(" - ") + app::company());
+}
+
+// Releases the database: from here on another program may open the file.
+void MDIfrmMain::MDIForm_Unload() {
+    if (unloaded_) {
+        return;
+    }
+    unloaded_ = true;
+    glb::gDb.reset();
+}
+
+void MDIfrmMain::closeEvent(QCloseEvent* event) {
+    MDIForm_Unload();
+    event->accept();
+}
+
+// The project dialogs and the sizing window are opened from here as they are built.
+void MDIfrmMain::mnuApri_Click() {}
+void MDIfrmMain::mnuSalva_Click() {}
+void MDIfrmMain::mnuCancella_Click() {}
+void MDIfrmMain::mnuSemplice_Click() {}
+void MDIfrmMain::cmdAT_Click() {}
+
+void MDIfrmMain::mnuesci_Click() {
+    close();
+    QApplication::quit();
+}
+
+void MDIfrmMain::mnuAbout_Click() {
+    frmAbout about(this);
+    about.exec();
+}
+
+}  // namespace solvan::ui

@@ -1,0 +1,72 @@
+// The program-wide values through which the windows exchange data.
+//
+// A window writes its results here and another reads them later: start-up leaves the open
+// database, the sizing window leaves the plant figures for the composition detail, the open
+// dialog leaves the picked project for the sizing window. Each value exists once for the
+// whole run; at start every number is 0 and every text empty. Nothing here is stored on disk:
+// projects are stored only through the table Progetti.
+//
+// Per-phase values are arrays of four elements: 0, 1, 2 are the phases L1, L2, L3, element 3
+// is never used, and the total beside an array is the sum of elements 0 to 2.
+#pragma once
+
+#include "core/regsettings.h"
+#include "data/database.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace solvan::glb {
+
+// --- Shell and database -------------------------------------------------------------------
+inline std::unique_ptr<CRegSettings> gRegSettings;  // the settings store (start-up)
+inline QString gPathDb;                             // full path of the database file
+inline std::int32_t gKeyPublic = 0;                 // descrambling key of the reference tables
+inline std::unique_ptr<data::Database> gDb;         // the database, open for the whole run
+inline QPointer<QWidget> gFormAttivo;               // the window activated last
+inline QPointer<QWidget> gControlloAttivo;          // the field that has the focus
+
+// --- Projects and hand-over between windows -----------------------------------------------
+inline const QString kModoApri = QStringLiteral("APRI");  // a picked project waits to be resumed
+inline const QString kModoAT = QStringLiteral("AT");      // nothing pending
+inline QString gModoPro;
+inline std::int16_t gIDCitta = 0;     // Id of the locality chosen in the sizing window
+inline std::int32_t gIDProgetto = 0;  // id of the project last highlighted; 0 = none
+inline QString gNomeProgetto;         // name of that project
+
+// --- Current project: one value per column of Progetti ------------------------------------
+inline QString gUtente;
+inline float gPtzaImp = 0;
+inline QString gLineaMT;
+inline std::int32_t gConsumo = 0;
+inline std::int16_t gAreaDisp = 0;
+inline QString gNote;
+inline std::int16_t gIDLuogo = 0;
+inline QString gLuogo;
+inline std::int16_t gAzimut = 0;
+inline std::int16_t gTilt = 0;
+inline float gCoeffAlbedo = 0;
+inline std::int16_t gIDalbedo = 0;
+inline QString gDescAlbedo;
+inline std::int16_t gQtaL1 = 0, gQtaL2 = 0, gQtaL3 = 0;
+inline std::int16_t gIDKitL1 = 0, gIDKitL2 = 0, gIDKitL3 = 0;
+inline QString gNomeKitL1, gNomeKitL2, gNomeKitL3;
+
+// Empties the current project (texts empty, numbers 0) and forgets the highlighted project.
+void emptyCurrentProject();
+
+// --- Locality, irradiation and energy ------------------------------------------------------
+inline QString gLocalita;        // name of the locality just loaded
+inline float gAlbedo = 0;        // reflectance of the chosen ground
+inline float gSommaOrizKWh = 0;  // yearly irradiation on the horizontal plane, kWh/m2
+inline float gSommaOrizMJ = 0;   // the same in MJ/m2
+inline QString gTestoTemp;       // text of the warning just raised
+
+// Resets every value to its state at start (used by start-up and by tests).
+void resetAll();
+
+}  // namespace solvan::glb

@@ -1,0 +1,19 @@
+// Start-up of the program.
+//
+// Main reads from the settings where the database file lies and the key of the scrambled
+// reference values, opens the database exclusively for the whole run and shows the main
+// window. Any failure before the window is shown ends in a message box and no window.
+//
+// Numbers are written and read with "." as decimal separator and "," for thousands by the
+// program's own conversions (core/numbers.h), whatever the user's locale: the system-wide
+// locale is left alone.
+#pragma once
+
+namespace solvan::ui {
+
+class MDIfrmMain;
+
+// Returns the main window, shown, or nullptr after a start-up failure was reported.
+MDIfrmMain* Main();
+
+}  // namespace solvan::ui

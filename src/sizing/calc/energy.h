@@ -1,0 +1,50 @@
+// Yearly energy yield of the plant.
+#pragma once
+
+#include "sizing/calc/plantstate.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace solvan::calc {
+
+// Texts to write and shared values to store after an energy run. A text left empty
+// (std::nullopt) keeps what the window shows.
+struct EnergyResult {
+    std::array<std::optional<QString>, 3> txtEnerFase;  // kWh per year of L1, L2, L3
+    std::optional<QString> txtEnergiaI;                 // kWh per year of the plant
+    PerPhase<double> gEnergiaFase{};                    // as stored after the run
+    double gEnergiaTot = 0;
+    // The limit checks follow the run, except when there is no plant power.
+    bool runChecks = false;
+
+    void applyTo(PlantState& state) const {
+        state.gEnergiaFase = gEnergiaFase;
+        state.gEnergiaTot = gEnergiaTot;
+    }
+};
+
+// Yearly energy with a fixed performance ratio of 75 %:
+//
+//     E(i) = Pf(i) / 1000 / Sf(i) · 75 / 100 · Ht · Sf(i)      per phase
+//     Etot = 75 · (P / S) / 100 · Ht · S                        plant
+//
+// each rounded to one decimal through the format "###.0" and read back, and shown in its
+// shortest form ("3375", "3224.5"). The area cancels out, but the steps keep this order
+// (power per m², performance ratio, irradiation, area) so that the roundings match.
+//
+// txtPotenzaTot  : total power P, kWp. 0 or no number: the four energy texts become empty,
+//                  the stored energies stay and no check runs.
+// txtPotenzaFase : power Pf(i) of each phase, W.
+// lblsumKwhIncl  : yearly irradiation on the tilted plane Ht, kWh/m², as shown (two decimals).
+// state          : gAreaFase (Sf, m²), gAreaTot (S, m²) and the energies stored so far. A
+//                  phase whose area is 0 keeps its text and energy; so does the total when S
+//                  is 0.
+// An overflow raises RunError(err::Overflow) and nothing is returned.
+EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 3>& txtPotenzaFase,
+                           QStringView lblsumKwhIncl, const PlantState& state);
+
+}  // namespace solvan::calc

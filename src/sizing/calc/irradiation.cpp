@@ -1,0 +1,294 @@
+#include "sizing/calc/irradiation.h"
+
+#include "core/arith.h"
+#include "core/numbers.h"
+#include "core/runerror.h"
+
+#include <cmath>
+
+namespace solvan::calc {
+
+namespace {
+
+// Degrees to radians as the model has always converted them (0.017453, five digits).
+constexpr double kGradi = 0.017453;
+// 2π and π as written in the model; the small differences from the true values are part of
+// the published figures (a summer sunset hour angle is folded up by 3.14154, not by π).
+constexpr double kDuePi = 6.28308;
+constexpr double kPiPiega = 3.14154;
+// Declination amplitude 23.45° in radians with the same degree factor: 23.45 · 0.017453.
+constexpr double kAmpDeclinazione = 0.40927285;
+// Extraterrestrial factor: 86.4 thousand seconds a day over the π of the daily integral, and
+// the solar constant 1.353 kW/m² (the horizontal beam integral uses it doubled, 2.706).
+constexpr double kPi = 3.14159265358979;
+constexpr double kCostSolare = 1.353;
+constexpr double kCostSolareDoppia = 2.706;
+// MJ per kWh.
+constexpr double kMJ = 3.6;
+
+// What depends only on the characteristic day: the same for every locality and plane.
+struct DayTerms {
+    int n;
+    double delta, sinDelta, cosDelta, tanDelta;
+    double E0;  // eccentricity correction of the extraterrestrial irradiation
+};
+
+const std::array<DayTerms, 12>& dayTerms() {
+    static const std::array<DayTerms, 12> table = [] {
+        std::array<DayTerms, 12> t{};
+        for (int m = 1; m <= 12; ++m) {
+            DayTerms& d = t[m - 1];
+            // Characteristic day: the integer part of 365 · m / 12 - 15.
+            d.n = static_cast<int>(std::floor(365 * m / 12.0 - 15));
+            // Cooper's declination with the model's own 2π.
+            d.delta = kAmpDeclinazione * std::sin(arith::div(kDuePi * (284 + d.n), 365));
+            d.sinDelta = std::sin(d.delta);
+            d.cosDelta = std::cos(d.delta);
+            d.tanDelta = std::tan(d.delta);
+            // E0 = 1 + 0.033 · cos(360 · n / 365), the angle in degrees.
+            d.E0 = 1 + 0.033 * std::cos(360.0 * d.n / 365 * kGradi);
+        }
+        return t;
+    }();
+    return table;
+}
+
+double readDegrees(QStringView text) {
+    return arith::finite(num::leadingNumber(text));
+}
+
+// The work of one month on a plane; `full` also fills the intermediates.
+template <bool full>
+inline float evalMonth(const SiteYear::Month& s, double aFactor, double bFactor, double cFactor,
+                       double isoDiffuse, double groundFactor, float H, MonthIrradiation* out) {
+    if (s.fault != 0) {
+        throw RunError(s.fault);
+    }
+    // Incidence cosine on the plane at hour angle ω: A + B · cos ω + C · sin ω.
+    const double A = s.sinDelta * aFactor;
+    const double B = s.cosDelta * bFactor;
+    const double C = cFactor * s.cosDelta;
+
+    const double Kt = arith::div(kMJ * H, s.H0);
+    const double Kd = 0.881 + (-0.972) * Kt;
+
+    // Where the incidence cosine crosses zero, through the half-angle tangent
+    // t = tan(ω/2): (A - B) · t² + 2C · t + (A + B) = 0.
+    const double r = arith::sqrt(B * B + C * C - A * A);
+    const double AB = A - B;
+    const double w1 = 2 * std::atan(arith::div(-C + r, AB));
+    const double w2 = 2 * std::atan(arith::div(-C - r, AB));
+    // The root where the cosine rises through zero (its derivative C cos ω - B sin ω is
+    // positive) is the sunrise on the plane.
+    const double cosW1 = std::cos(w1);
+    const double sinW1 = std::sin(w1);
+    const bool w1Rises = C * cosW1 > B * sinW1;
+    const double rise = w1Rises ? w1 : w2;
+    const double set = w1Rises ? w2 : w1;
+    // The sun lights the plane only while it is also above the horizon. The sine and cosine
+    // of an end are those of ωs, of ω1 (already known) or computed here.
+    double wa = rise;
+    double sinA;
+    double cosA;
+    if (rise < -s.omegaS) {
+        wa = -s.omegaS;
+        sinA = s.sinMinusOmegaS;
+        cosA = s.cosMinusOmegaS;
+    } else if (w1Rises) {
+        sinA = sinW1;
+        cosA = cosW1;
+    } else {
+        sinA = std::sin(wa);
+        cosA = std::cos(wa);
+    }
+    double wb = set;
+    double sinB;
+    double cosB;
+    if (set > s.omegaS) {
+        wb = s.omegaS;
+        sinB = s.sinOmegaS;
+        cosB = s.cosOmegaS;
+    } else if (!w1Rises) {
+        sinB = sinW1;
+        cosB = cosW1;
+    } else {
+        sinB = std::sin(wb);
+        cosB = std::cos(wb);
+    }
+
+    const double It = kCostSolare * (A * (wb - wa) + B * (sinB - sinA) - C * (cosB - cosA));
+    const double Rb = arith::div(It, s.Ih);
+    const double R = (1 - Kd) * Rb + Kd * isoDiffuse + groundFactor;
+    const float Ht = num::toSingle(arith::div(R * Kt * s.H0, kMJ));
+
+    if constexpr (full) {
+        out->n = s.n;
+        out->delta = s.delta;
+        out->omegaS = s.omegaS;
+        out->H0 = s.H0;
+        out->Kt = Kt;
+        out->Kd = Kd;
+        out->omegaRise = wa;
+        out->omegaSet = wb;
+        out->Rb = Rb;
+        out->R = R;
+        out->Ht = Ht;
+    }
+    return Ht;
+}
+
+}  // namespace
+
+SiteYear::SiteYear(double latitudeDeg) {
+    phi_ = arith::finite(latitudeDeg * kGradi);
+    sinPhi_ = std::sin(phi_);
+    cosPhi_ = std::cos(phi_);
+    const double tanPhi = std::tan(phi_);
+    const double dayOverPi = arith::div(86.4, kPi);
+    const auto& days = dayTerms();
+    for (int m = 1; m <= 12; ++m) {
+        const DayTerms& d = days[m - 1];
+        Month& s = months_[m - 1];
+        s.n = d.n;
+        s.delta = d.delta;
+        s.sinDelta = d.sinDelta;
+        s.cosDelta = d.cosDelta;
+        s.D = sinPhi_ * s.sinDelta;
+        s.E = cosPhi_ * s.cosDelta;
+
+        // Sunset hour angle ωs = arccos(-tan φ · tan δ), written as an arc tangent: the
+        // square root fails where the sun does not set or rise that day, and the quotient
+        // at the equator, where -tan φ · tan δ is 0.
+        s.fault = 0;
+        try {
+            const double c = -tanPhi * d.tanDelta;
+            s.omegaS = std::atan(
+                arith::div(arith::sqrt(1 - d.tanDelta * d.tanDelta * (tanPhi * tanPhi)), c));
+        } catch (const RunError& e) {
+            s.fault = e.number();
+            s.omegaS = s.sinOmegaS = s.cosOmegaS = s.sinMinusOmegaS = s.cosMinusOmegaS = 0;
+            s.H0 = s.Ih = 0;
+            continue;
+        }
+        if (s.omegaS < 0) {
+            s.omegaS = s.omegaS + kPiPiega;
+        }
+        s.sinOmegaS = std::sin(s.omegaS);
+        s.cosOmegaS = std::cos(s.omegaS);
+        // sin is odd and cos even to the last bit in the math library (both reduce |x|).
+        s.sinMinusOmegaS = -s.sinOmegaS;
+        s.cosMinusOmegaS = s.cosOmegaS;
+
+        // Extraterrestrial daily irradiation on the horizontal, MJ/m²:
+        //   H0 = E0 · (86.4 / π) · 1.353 · (cos φ cos δ sin ωs + sin φ sin δ ωs)
+        const double integral = s.E * s.sinOmegaS + s.D * s.omegaS;
+        s.H0 = arith::finite(d.E0 * dayOverPi * kCostSolare * integral);
+        s.Ih = kCostSolareDoppia * integral;
+    }
+}
+
+PlaneYear::PlaneYear(const SiteYear& site, double tiltDeg, double azimuthDeg, float albedo)
+    : site_(&site) {
+    const double beta = arith::finite(tiltDeg * kGradi);
+    const double gamma = arith::finite(azimuthDeg * kGradi);
+    const double sinBeta = std::sin(beta);
+    cosBeta_ = std::cos(beta);
+    const double sinGamma = std::sin(gamma);
+    const double cosGamma = std::cos(gamma);
+    aFactor_ = site.sinPhi_ * cosBeta_ - site.cosPhi_ * sinBeta * cosGamma;
+    bFactor_ = site.cosPhi_ * cosBeta_ + site.sinPhi_ * sinBeta * cosGamma;
+    cFactor_ = sinBeta * sinGamma;
+    isoDiffuse_ = (1 + cosBeta_) / 2;
+    groundFactor_ = static_cast<double>(albedo) * (1 - cosBeta_) / 2;
+}
+
+MonthIrradiation PlaneYear::month(int m, float H) const {
+    if (m < 1 || m > 12) {
+        throw RunError(err::SubscriptOutOfRange);
+    }
+    MonthIrradiation out;
+    evalMonth<true>(site_->month(m), aFactor_, bFactor_, cFactor_, isoDiffuse_, groundFactor_, H,
+                    &out);
+    return out;
+}
+
+std::array<float, 12> PlaneYear::year(const std::array<float, 12>& H) const {
+    std::array<float, 12> Ht{};
+    for (int m = 1; m <= 12; ++m) {
+        Ht[m - 1] = evalMonth<false>(site_->month(m), aFactor_, bFactor_, cFactor_, isoDiffuse_,
+                                     groundFactor_, H[m - 1], nullptr);
+    }
+    return Ht;
+}
+
+MonthIrradiation F_IrraMese(double latitudeDeg, double tiltDeg, double azimuthDeg, float albedo,
+                            int m, float H) {
+    const SiteYear site(latitudeDeg);
+    return PlaneYear(site, tiltDeg, azimuthDeg, albedo).month(m, H);
+}
+
+std::array<float, 12> F_IrraAnno(double latitudeDeg, double tiltDeg, double azimuthDeg,
+                                 float albedo, const std::array<float, 12>& H) {
+    const SiteYear site(latitudeDeg);
+    return PlaneYear(site, tiltDeg, azimuthDeg, albedo).year(H);
+}
+
+QString F_OreEquivalenti(float q) {
+    const float hours = std::floor(q);
+    const float minutes = 60.0f * (q - hours);
+    const QString whole = num::generalText(hours);
+    const QString mins = num::formatNumber(minutes, u"##");
+    QString text;
+    text.reserve(whole.size() + mins.size() + 2);
+    if (hours >= 0) {
+        text += u' ';  // where the sign of a negative number would stand
+    }
+    text += whole;
+    text += u':';
+    text += mins;
+    return text;
+}
+
+IrraResult S_IrraPianoIncli(const IrraInput& input) {
+    const double latitude = readDegrees(input.lblLatitudine);
+    const double tilt = readDegrees(input.txtTilt);
+    const double azimuth = readDegrees(input.txtAzimut);
+    std::array<float, 12> H{};
+    for (int i = 0; i < 12; ++i) {
+        H[i] = num::toSingle(num::leadingNumber(input.lblKwh[i]));
+    }
+
+    const SiteYear site(latitude);
+    const PlaneYear plane(site, tilt, azimuth, input.gAlbedo);
+
+    IrraResult res;
+    res.Ht = plane.year(H);
+    double sumH = 0;
+    double sumHt = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        const int month = static_cast<int>(i) + 1;
+        res.lblKwhIncl[i] = num::formatNumber(res.Ht[i], u"##,##0.00");
+        res.chart[2 * i] = ChartPoint{1, month, num::generalText(res.Ht[i])};
+        res.chart[2 * i + 1] = ChartPoint{2, month, num::generalText(H[i])};
+        sumH += static_cast<double>(H[i]) * kGiorniMese[i];
+        sumHt += static_cast<double>(res.Ht[i]) * kGiorniMese[i];
+    }
+    const float Sh = num::toSingle(arith::finite(sumH));
+    const float St = num::toSingle(arith::finite(sumHt));
+
+    res.gSommaOrizKWh = Sh;
+    res.gSommaOrizMJ = num::toSingle(static_cast<double>(Sh) * kMJ);
+
+    // Means per day are single-precision quotients, as the sums they come from.
+    res.lblMjSomma = num::formatNumber(res.gSommaOrizMJ, u"###0.00");
+    res.lblMjMedia = num::formatNumber(res.gSommaOrizMJ / 365.0f, u"###0.00");
+    res.lblKwSomma = num::formatNumber(res.gSommaOrizKWh, u"###0.00");
+    res.lblKwhMedia = num::formatNumber(res.gSommaOrizKWh / 365.0f, u"###0.00");
+    res.lblsumKwhIncl = num::formatNumber(St, u"###0.00");
+    const float q = St / 365.0f;
+    res.lblmediaKwhIncl = num::formatNumber(q, u"###0.00");
+    res.lblOreEq = F_OreEquivalenti(q);
+    return res;
+}
+
+}  // namespace solvan::calc

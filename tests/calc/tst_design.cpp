@@ -1,0 +1,107 @@
+// A whole design from the window's texts: the chain of procedures with the reference kits
+// and a reference locality.
+#include "calctesthelpers.h"
+
+#include "sizing/calc/design.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace solvan;
+using namespace solvan::calc;
+
+namespace {
+
+QList<QStringList> readCsv(const QString& name) {
+    QFile f(QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/") + name);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QList<QStringList> rows;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (!line.isEmpty()) {
+            rows.append(line.split(u','));
+        }
+    }
+    return rows;
+}
+
+KitRow kitFrom(const QStringList& header, const QStringList& row) {
+    auto col = [&](const char* name) { return row.value(header.indexOf(QLatin1StringView(name))); };
+    KitRow k;
+    k.nomeKit = col("nomeKit");
+    k.PotenzaKit = col("PotenzaKit");
+    k.AreaI = col("AreaI");
+    k.Nstringe = col("Nstringe");
+    k.TipoM = col("TipoM");
+    k.SizeM = col("SizeM");
+    k.NmoduliStringa = col("NmoduliStringa");
+    k.NmoduliTot = col("NmoduliTot");
+    k.StringaTensione = col("StringaTensione");
+    k.Inverter = col("Inverter");
+    k.PrezzoInverter = col("PrezzoInverter");
+    k.DescStruTER = col("DescStruTER");
+    k.PrezzoStruTerrazzo = col("PrezzoStruTerrazzo");
+    k.DescStruFAL = col("DescStruFAL");
+    k.PrezzoStruFalda = col("PrezzoStruFalda");
+    k.PrezzoTerrazzo = col("PrezzoTerrazzo");
+    k.PrezzoFalda = col("PrezzoFalda");
+    return k;
+}
+
+}  // namespace
+
+class TestDesign : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threeKitsAtALocality() {
+        const auto kits = readCsv(QStringLiteral("kits.csv"));
+        const auto places = readCsv(QStringLiteral("localities.csv"));
+        QVERIFY(kits.size() > 6);
+        QVERIFY(places.size() > 1);
+        const QStringList& ph = places[0];
+        const QStringList& place = places[1];
+
+        DesignInput in;
+        in.irradiation.lblLatitudine = place[ph.indexOf(u"latitudine")];
+        in.irradiation.txtTilt = QStringLiteral("30");
+        in.irradiation.txtAzimut = QStringLiteral("0");
+        in.irradiation.gAlbedo = 0.2f;
+        for (int m = 0; m < 12; ++m) {
+            in.irradiation.lblKwh[m] = place[ph.indexOf(QStringLiteral("whh%1").arg(m + 1))];
+        }
+        // 3 kWp on each phase (list position 5 is the sixth kit, id 6).
+        for (auto& k : in.kits) {
+            k.listPosition = 5;
+            k.kit = kitFrom(kits[0], kits[6]);
+        }
+        in.txtArea = QStringLiteral("100");
+        in.txtPtzaImp = QStringLiteral("6");
+        in.txtConsumo = QStringLiteral("20000");
+
+        const DesignResult r = recomputeDesign(in);
+        QCOMPARE(r.kits[2].txtPotenzaTot, QStringLiteral("9"));
+        QCOMPARE(r.kits[2].txtTotalMq, QStringLiteral("58.56"));
+        QCOMPARE(r.kits[2].txtL, QStringLiteral("1.64"));
+        QVERIFY(r.spacing.has_value());
+
+        // The energy reads the yearly tilted sum back from its two-decimal caption.
+        const double Ht = r.irradiation.lblsumKwhIncl.toDouble();
+        QVERIFY(Ht > 1000);
+        QVERIFY(r.energy.txtEnergiaI.has_value());
+        SOLVAN_COMPARE_NEAR(r.state.gEnergiaTot, 9 * 0.75 * Ht, 0.05);
+        SOLVAN_COMPARE_NEAR(r.state.gEnergiaFase[0], 3 * 0.75 * Ht, 0.05);
+
+        // 9 kWp on a 6 kW contract: the contracted power is the first limit broken.
+        QCOMPARE(r.warning.value_or(QString()),
+                 QStringLiteral("La potenza dell'impianto è superiore a quella impegnata presso "
+                                "l'utente."));
+        QCOMPARE(r.prices.txtPrzModTOT.text, std::optional<QString>(QStringLiteral("22752 €")));
+        QCOMPARE(r.state.gPrezzoModTot, 36 * 632);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesign)
+#include "tst_design.moc"

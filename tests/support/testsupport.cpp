@@ -1,0 +1,71 @@
+#include "testsupport.h"
+
+#include "data/referencebuild.h"
+
+#include <QSettings>
+
+namespace solvan::test {
+
+MessageRecorder::MessageRecorder() {
+    previous_ = ui::setMessageHandler([this](const ui::MessageRequest& m) {
+        messages.append(m);
+        if (m.buttons == ui::MsgButtons::YesNo) {
+            return answers.isEmpty() ? ui::MsgResult::No : answers.takeFirst();
+        }
+        return ui::MsgResult::Ok;
+    });
+}
+
+MessageRecorder::~MessageRecorder() {
+    ui::setMessageHandler(std::move(previous_));
+}
+
+QStringList MessageRecorder::texts() const {
+    QStringList out;
+    for (const auto& m : messages) {
+        out << m.text;
+    }
+    return out;
+}
+
+BeepCounter::BeepCounter() {
+    previous_ = ui::setBeepHandler([this] { ++count; });
+}
+
+BeepCounter::~BeepCounter() {
+    ui::setBeepHandler(std::move(previous_));
+}
+
+Sandbox::Sandbox() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+}
+
+CRegSettings Sandbox::settings() {
+    CRegSettings s;
+    s.setAppName(QStringLiteral("Solvan"));
+    s.setCompany(QStringLiteral("Norvesta"));
+    s.setAppVersion(QStringLiteral("1.2"));
+    return s;
+}
+
+void Sandbox::install(std::int32_t key) {
+    data::BuildOptions options;
+    options.target = databasePath();
+    options.key = key;
+    options.force = true;
+    data::buildReferenceDatabase(data::loadReferenceData(), options);
+    CRegSettings s = settings();
+    s.SaveSetting(QStringLiteral("DataBase"), QStringLiteral("PathDbPrivate"), databasePath());
+    s.SaveSetting(QStringLiteral("DataBase"), QStringLiteral("KeyPublic"), QString::number(key));
+}
+
+QProcessEnvironment Sandbox::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SOLVAN_NONINTERACTIVE"), QStringLiteral("1"));
+    return env;
+}
+
+}  // namespace solvan::test

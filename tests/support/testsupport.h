@@ -1,0 +1,66 @@
+// Helpers shared by the tests of the windows: an isolated settings store and database, and a
+// recorder that answers the program's messages instead of a user.
+#pragma once
+
+#include "core/regsettings.h"
+#include "shell/messages.h"
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace solvan::test {
+
+// Records every message the program shows and answers questions from a queue (No when the
+// queue is empty). Restores the previous handler when it goes out of scope.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    QList<ui::MessageRequest> messages;
+    QList<ui::MsgResult> answers;
+
+    QStringList texts() const;
+    void clear() { messages.clear(); }
+
+private:
+    ui::MessageHandler previous_;
+};
+
+// Counts the key filter's refusal beeps while it lives.
+class BeepCounter {
+public:
+    BeepCounter();
+    ~BeepCounter();
+    int count = 0;
+
+private:
+    ui::BeepHandler previous_;
+};
+
+// A temporary per-user world: settings below a temporary folder (for this process and for
+// child processes started with environment()), and a database path inside it.
+class Sandbox {
+public:
+    Sandbox();
+    bool isValid() const { return dir_.isValid(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString databasePath() const { return dir_.filePath(QStringLiteral("solvan.db")); }
+
+    // The settings store exactly as start-up configures it.
+    static CRegSettings settings();
+    // Builds the full reference database at databasePath() with `key` and records it in the
+    // settings (PathDbPrivate, KeyPublic).
+    void install(std::int32_t key = 4242);
+    // Environment for a child process that must see the same settings.
+    QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace solvan::test
