@@ -15,6 +15,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 // Everything here goes through <charconv>: unlike printf and strtod it ignores the C locale,
 // which QCoreApplication sets from the environment on Unix (an Italian desktop would otherwise
@@ -141,6 +142,57 @@ double scannedValue(const Scan& scan) {
     return scan.negative ? -value : value;
 }
 
+// Powers of ten a double holds exactly.
+constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+
+// The common texts ("4.35", "-12", "3375.0 kWh") without the general scan: [sign] digits
+// [. digits] and no exponent. Their digits, point left out, are a whole number M < 2^53 and
+// the value is M / 10^f for f decimals (f <= 22): both are exact doubles, so the one
+// division rounds correctly, as from_chars does. Returns false where the general scan has
+// to decide (no digit, an exponent marker, too many digits).
+bool quickScan(QStringView text, qsizetype pos, double& value, qsizetype& end) {
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = pos;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;  // digits from the first nonzero one
+    int decimals = 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t u = s[i];
+        if (isDigit(u)) {
+            if (significant == 18) {
+                return false;
+            }
+            mantissa = mantissa * 10 + (u - u'0');
+            significant += mantissa != 0 ? 1 : 0;
+            decimals += point ? 1 : 0;
+            digit = true;
+        } else if (u == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit || (i < n && (s[i] == u'e' || s[i] == u'E')) || mantissa > (1ULL << 53) ||
+        decimals > kMaxExactPow10) {
+        return false;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kPow10[decimals];
+    value = negative ? -magnitude : magnitude;
+    end = i;
+    return true;
+}
+
 qsizetype skipBlanks(QStringView text, qsizetype pos) {
     while (pos < text.size() && isBlank(text[pos])) {
         ++pos;
@@ -161,12 +213,6 @@ struct Decimal {
 
     [[nodiscard]] char at(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
 };
-
-// Powers of ten a double holds exactly.
-constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPow10 = 22;
 
 void dropTrailingZeros(Decimal& d) {
     while (d.count > 0 && d.digits[d.count - 1] == '0') {
@@ -192,18 +238,44 @@ void writeDigits(std::uint64_t v, int count, char* out) {
     }
 }
 
+// Powers of ten as whole numbers, 10^0 … 10^19 (the largest below 2^64).
+constexpr std::array<std::uint64_t, 20> kPow10Int = [] {
+    std::array<std::uint64_t, 20> t{};
+    std::uint64_t p = 1;
+    for (auto& v : t) {
+        v = p;
+        p *= 10;
+    }
+    return t;
+}();
+
+// n / 10^k for k = 0 … 19 with the divisor a constant in each branch, which the compiler
+// turns into a multiplication (a 64-bit division by a variable takes tens of cycles).
+template <std::size_t... K>
+std::uint64_t divPow10(std::uint64_t n, int k, std::index_sequence<K...>) {
+    std::uint64_t q = n;
+    static_cast<void>(((k == static_cast<int>(K) ? (q = n / kPow10Int[K], true) : false) || ...));
+    return q;
+}
+
+std::uint64_t divPow10(std::uint64_t n, int k) {
+    return divPow10(n, k, std::make_index_sequence<kPow10Int.size()>());
+}
+
 // Fast path of toDecimal for positive a, giving the very digits std::to_chars gives (correct
 // rounding of the binary value, exact ties to even) in a fraction of its time; the captions
 // of a recompute call it some fifty times. The digits are the integer n nearest to
-// a * 10^k, k chosen so that 10^(significant-1) <= n < 10^significant. With 10^k exact
-// (k <= 22), fma recovers the rounding error of the product, so p + err is the exact
+// a * 10^k, k chosen so that 10^(significant-1) <= n < 10^significant, and `exponent` is the
+// decimal exponent of n's leading digit (a ≈ n · 10^(exponent - significant + 1)). With 10^k
+// exact (k <= 22), fma recovers the rounding error of the product, so p + err is the exact
 // product and the half-way decision is exact as well. Returns false outside that range
 // (for doubles, about a < 1e-8 or a >= 1e15), where to_chars does the work.
-bool scaledDigits(double a, int significant, Decimal& d) {
+bool scaledInteger(double a, int significant, std::uint64_t& digits, int& exponent) {
     const int binaryExponent =
         static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
-    // log10(2) * binary exponent: the decimal exponent or one less.
-    int e = static_cast<int>(std::floor(binaryExponent * 0.30102999566398120));
+    // floor(binaryExponent · log10 2), 78913 / 2^18 being log10 2 closely enough for every
+    // double exponent: the decimal exponent or one less.
+    int e = (binaryExponent * 78913) >> 18;
     const double lo = kPow10[significant - 1];
     const double hi = kPow10[significant];
     for (;;) {
@@ -223,28 +295,37 @@ bool scaledDigits(double a, int significant, Decimal& d) {
             ++e;
             continue;
         }
-        double n = std::floor(p);
-        const double frac = p - n;  // exact: p < 2^53
+        auto n = static_cast<std::uint64_t>(p);          // p < 2^53: truncation is the floor
+        const double frac = p - static_cast<double>(n);  // exact
         // The exact product is p + err with |err| at most half a unit of p, and frac is a
         // whole number of those units: only frac == 0.5 needs err (fma gives it exactly).
         bool up = frac > 0.5;
         if (frac == 0.5) {
             const double err = std::fma(a, scale, -p);
-            up = err > 0.0 || (err == 0.0 && std::fmod(n, 2.0) != 0.0);
+            up = err > 0.0 || (err == 0.0 && (n & 1) != 0);
         }
         if (up) {
-            n += 1.0;
+            ++n;
         }
-        if (n >= hi) {  // 9.99...95 rounded up, or p == hi: one digit more
-            n = lo;
+        if (n >= kPow10Int[significant]) {  // 9.99...95 rounded up, or p == hi: one digit more
+            n = kPow10Int[significant - 1];
             ++e;
         }
-        writeDigits(static_cast<std::uint64_t>(n), significant, d.digits.data());
-        d.count = significant;
-        d.exponent = e;
-        dropTrailingZeros(d);
+        digits = n;
+        exponent = e;
         return true;
     }
+}
+
+bool scaledDigits(double a, int significant, Decimal& d) {
+    std::uint64_t n = 0;
+    if (!scaledInteger(a, significant, n, d.exponent)) {
+        return false;
+    }
+    writeDigits(n, significant, d.digits.data());
+    d.count = significant;
+    dropTrailingZeros(d);
+    return true;
 }
 
 // Writes |value| with `significant` digits (correctly rounded from the binary value, as the
@@ -322,52 +403,68 @@ void roundToDecimals(Decimal& d, int decimals) {
 // ---------------------------------------------------------------------------------------------
 // General text
 
-QString generalTextOf(const Decimal& d, int typeDigits) {
+// Room for any general text: sign, "0.0000" and 15 digits, or 15 digits, point, "E+308".
+constexpr int kGeneralRoom = 32;
+
+// Writes the general text of d into out (kGeneralRoom characters); returns the length.
+qsizetype writeGeneral(const Decimal& d, int typeDigits, char16_t* out) {
     if (d.count == 0) {
-        return QStringLiteral("0");
+        out[0] = u'0';
+        return 1;
     }
-    std::array<char, 64> buf;
-    int n = 0;
+    char16_t* o = out;
     if (d.negative) {
-        buf[n++] = '-';
+        *o++ = u'-';
     }
     if (d.exponent >= -5 && d.exponent < typeDigits) {
         if (d.exponent < 0) {
-            buf[n++] = '0';
-            buf[n++] = '.';
+            *o++ = u'0';
+            *o++ = u'.';
             for (int k = -1; k > d.exponent; --k) {
-                buf[n++] = '0';
+                *o++ = u'0';
             }
-            std::memcpy(buf.data() + n, d.digits.data(), static_cast<size_t>(d.count));
-            n += d.count;
+            for (int k = 0; k < d.count; ++k) {
+                *o++ = static_cast<char16_t>(d.digits[k]);
+            }
         } else {
             for (int k = 0; k <= d.exponent; ++k) {
-                buf[n++] = d.at(k);
+                *o++ = static_cast<char16_t>(d.at(k));
             }
             if (d.count > d.exponent + 1) {
-                buf[n++] = '.';
+                *o++ = u'.';
                 for (int k = d.exponent + 1; k < d.count; ++k) {
-                    buf[n++] = d.digits[k];
+                    *o++ = static_cast<char16_t>(d.digits[k]);
                 }
             }
         }
     } else {
-        buf[n++] = d.digits[0];
+        *o++ = static_cast<char16_t>(d.digits[0]);
         if (d.count > 1) {
-            buf[n++] = '.';
-            std::memcpy(buf.data() + n, d.digits.data() + 1, static_cast<size_t>(d.count - 1));
-            n += d.count - 1;
+            *o++ = u'.';
+            for (int k = 1; k < d.count; ++k) {
+                *o++ = static_cast<char16_t>(d.digits[k]);
+            }
         }
-        buf[n++] = 'E';
-        buf[n++] = d.exponent < 0 ? '-' : '+';
+        *o++ = u'E';
+        *o++ = d.exponent < 0 ? u'-' : u'+';
         const int e = std::abs(d.exponent);
         if (e >= 100) {
-            buf[n++] = static_cast<char>('0' + e / 100);
+            *o++ = static_cast<char16_t>(u'0' + e / 100);
         }
-        buf[n++] = static_cast<char>('0' + e / 10 % 10);
-        buf[n++] = static_cast<char>('0' + e % 10);
+        *o++ = static_cast<char16_t>(u'0' + e / 10 % 10);
+        *o++ = static_cast<char16_t>(u'0' + e % 10);
     }
-    return QString::fromLatin1(buf.data(), n);
+    return o - out;
+}
+
+QString textOf(const char16_t* s, qsizetype n) {
+    return QString(reinterpret_cast<const QChar*>(s), n);
+}
+
+template <typename T>
+QString generalTextOf(T value, int typeDigits) {
+    std::array<char16_t, kGeneralRoom> buf;
+    return textOf(buf.data(), writeGeneral(toDecimal(value, typeDigits), typeDigits, buf.data()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,58 +474,116 @@ bool isPlaceholder(char16_t c) {
     return c == u'0' || c == u'#';
 }
 
-// What a pattern asks for, read once per call (patterns are a handful of characters).
-struct Pattern {
-    qsizetype point = -1;   // index of the decimal point, -1 when none
-    int intPlaces = 0;      // '0'/'#' before the point
-    int minIntDigits = 0;   // places from the first integer '0' to the point
-    int decimals = 0;       // '0'/'#' after the point
-    int minDecimals = 0;    // up to and including the last '0' after the point
-    bool grouping = false;  // a ',' between two integer placeholders
-};
+constexpr int kPlainMaxDecimals = 6;
+constexpr int kPlainMaxIntDigits = 24;
 
-Pattern readPattern(const char16_t* s, qsizetype n) {
-    Pattern p;
-    bool placeholderSeen = false;
-    bool commaPending = false;
-    bool forcedSeen = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        if (p.point < 0) {
-            if (c == u'.') {
-                p.point = i;
-            } else if (isPlaceholder(c)) {
-                p.grouping = p.grouping || commaPending;
-                ++p.intPlaces;
-                forcedSeen = forcedSeen || c == u'0';
-                p.minIntDigits += forcedSeen ? 1 : 0;
-                placeholderSeen = true;
-            } else if (c == u',' && placeholderSeen) {
-                commaPending = true;
+// Decimal digits of a whole number: 0 for 0, else floor(log10 v) + 1. 1233 / 4096 is
+// log10 2 closely enough for 64 bits: the estimate from the bit width is exact or one short.
+int digitCount(std::uint64_t v) {
+    if (v == 0) {
+        return 0;
+    }
+    const int t = (64 - std::countl_zero(v)) * 1233 >> 12;
+    return t + (t < static_cast<int>(kPow10Int.size()) && v >= kPow10Int[t] ? 1 : 0);
+}
+
+// A value laid out for a plain pattern (no literal to copy), ready to be written.
+struct PlainText {
+    std::array<char, kPlainMaxIntDigits + kPlainMaxDecimals> digits;  // integer, then decimals
+    int intDigits = 0;
+    int shownDecimals = 0;
+    bool negative = false;
+    bool grouping = false;
+    bool point = false;
+
+    [[nodiscard]] qsizetype length() const {
+        return (negative ? 1 : 0) + intDigits +
+               (grouping && intDigits > 0 ? (intDigits - 1) / 3 : 0) +
+               (point ? 1 + shownDecimals : 0);
+    }
+    // Writes length() characters.
+    void write(char16_t* o) const {
+        if (negative) {
+            *o++ = u'-';
+        }
+        int untilComma = grouping ? (intDigits - 1) % 3 + 1 : intDigits;
+        for (int k = 0; k < intDigits; ++k) {
+            if (untilComma == 0) {
+                *o++ = u',';
+                untilComma = 3;
             }
-        } else if (isPlaceholder(c)) {
-            ++p.decimals;
-            if (c == u'0') {
-                p.minDecimals = p.decimals;
+            --untilComma;
+            *o++ = static_cast<char16_t>(digits[k]);
+        }
+        if (point) {
+            *o++ = u'.';
+            for (int k = 0; k < shownDecimals; ++k) {
+                *o++ = static_cast<char16_t>(digits[intDigits + k]);
             }
         }
     }
-    return p;
+};
+
+// The fast way through a plain pattern: the value, written with its type's significant
+// digits and rounded half away from zero to the pattern's decimals, is the whole number
+// m = |value| · 10^decimals, computed from the digits of scaledInteger with integer
+// arithmetic only. Returns false where the general way has to do it (a magnitude beyond
+// the fast conversion, too many decimals or forced digits).
+template <typename T>
+bool layOutPlain(T value, int typeDigits, const NumberPattern& p, PlainText& t) {
+    const int decimals = p.decimals();
+    if (decimals > kPlainMaxDecimals || p.minIntDigits() > kPlainMaxIntDigits) {
+        return false;
+    }
+    const double a = std::fabs(static_cast<double>(value));
+    std::uint64_t m = 0;
+    if (a != 0) {
+        std::uint64_t n = 0;  // typeDigits digits, the leading one of weight 10^e
+        int e = 0;
+        if (!scaledInteger(a, typeDigits, n, e)) {
+            return false;
+        }
+        const int nDecimals = typeDigits - 1 - e;  // digits of n after the point, may be <= 0
+        if (nDecimals > decimals) {
+            // Drop `cut` digits; the first of them decides the rounding. Dropping more
+            // digits than n has leaves 0 (not even half a unit of the last decimal).
+            const int cut = nDecimals - decimals;
+            if (cut <= typeDigits) {
+                const std::uint64_t q = divPow10(n, cut);
+                m = q + (n - q * kPow10Int[cut] >= kPow10Int[cut] / 2 ? 1 : 0);
+            }
+        } else {
+            // m = n · 10^(decimals - nDecimals) < 10^(e + 1 + decimals) must fit 64 bits.
+            if (e + 1 + decimals > 19) {
+                return false;
+            }
+            m = n * kPow10Int[decimals - nDecimals];
+        }
+    }
+    t.negative = m != 0 && std::signbit(value);  // a value that rounds to zero shows no sign
+    // Integer digits padded with the forced zeros; none at all for 0 under a pattern without
+    // a forced integer digit ("##" shows nothing, "###.0" ".5").
+    t.intDigits = std::max(digitCount(m) - decimals, p.minIntDigits());
+    writeDigits(m, t.intDigits + decimals, t.digits.data());
+    // Decimals shown: the forced ones, then the optional ones that are not trailing zeros.
+    t.shownDecimals = decimals;
+    while (t.shownDecimals > p.minDecimals() &&
+           t.digits[t.intDigits + t.shownDecimals - 1] == '0') {
+        --t.shownDecimals;
+    }
+    t.grouping = p.grouping();
+    t.point = p.point() >= 0;
+    return true;
 }
 
+// Any pattern, any finite value, through the decimal digits.
 template <typename T>
-QString formatWith(T value, int typeDigits, QStringView pattern) {
-    if (!std::isfinite(value)) {
-        throw RunError(err::Overflow);
-    }
-    if (pattern.isEmpty()) {
-        return generalTextOf(toDecimal(value, typeDigits), typeDigits);
-    }
+QString formatGeneral(T value, int typeDigits, const NumberPattern& p) {
+    const QStringView pattern = p.text();
     const char16_t* s = pattern.utf16();
     const qsizetype n = pattern.size();
-    const Pattern p = readPattern(s, n);
     Decimal d = toDecimal(value, typeDigits);
-    roundToDecimals(d, p.decimals);
+    roundToDecimals(d, p.decimals());
     if (d.count == 0) {
         d.negative = false;  // a value that rounds to zero shows no sign
     }
@@ -436,15 +591,15 @@ QString formatWith(T value, int typeDigits, QStringView pattern) {
     // Integer digits, most significant first, padded with the forced zeros; none at all for 0
     // under a pattern without a forced integer digit ("##" shows nothing, "###.0" ".5").
     const int naturalInt = d.count > 0 && d.exponent >= 0 ? d.exponent + 1 : 0;
-    const int intDigits = std::max(naturalInt, p.minIntDigits);
+    const int intDigits = std::max(naturalInt, p.minIntDigits());
     QVarLengthArray<char, 32> intText(intDigits);
     for (int k = 0; k < intDigits; ++k) {
         intText[k] = d.at(d.exponent - (intDigits - 1 - k));
     }
     // Decimal digits shown: the forced ones, then the optional ones as long as they are not
     // trailing zeros.
-    int shownDecimals = p.decimals;
-    while (shownDecimals > p.minDecimals && d.at(d.exponent + shownDecimals) == '0') {
+    int shownDecimals = p.decimals();
+    while (shownDecimals > p.minDecimals() && d.at(d.exponent + shownDecimals) == '0') {
         --shownDecimals;
     }
 
@@ -457,7 +612,7 @@ QString formatWith(T value, int typeDigits, QStringView pattern) {
     }
     auto writeInteger = [&](int from, int to) {  // intText[from..to], grouped if asked
         for (int k = std::max(from, 0); k <= to; ++k) {
-            if (p.grouping && k > 0 && (intDigits - k) % 3 == 0) {
+            if (p.grouping() && k > 0 && (intDigits - k) % 3 == 0) {
                 *out++ = u',';
             }
             *out++ = static_cast<char16_t>(intText[k]);
@@ -466,19 +621,19 @@ QString formatWith(T value, int typeDigits, QStringView pattern) {
     // Digits are right-aligned on the integer placeholders; those that do not fit go with the
     // first one, so the integer part is never cut. Grouping commas follow the digits, not the
     // pattern: with grouping the whole integer is written at the first placeholder.
-    const int offset = intDigits - p.intPlaces;  // digits beyond the placeholders
+    const int offset = intDigits - p.intPlaces();  // digits beyond the placeholders
     int intPlace = 0;
     int decPlace = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
-        const bool inInteger = p.point < 0 || i < p.point;
-        if (i == p.point) {
-            if (p.intPlaces == 0) {  // ".00": the integer digits still go before the point
+        const bool inInteger = p.point() < 0 || i < p.point();
+        if (i == p.point()) {
+            if (p.intPlaces() == 0) {  // ".00": the integer digits still go before the point
                 writeInteger(0, intDigits - 1);
             }
             *out++ = u'.';
         } else if (inInteger && isPlaceholder(c)) {
-            if (p.grouping) {
+            if (p.grouping()) {
                 if (intPlace == 0) {
                     writeInteger(0, intDigits - 1);
                 }
@@ -491,30 +646,52 @@ QString formatWith(T value, int typeDigits, QStringView pattern) {
                 *out++ = static_cast<char16_t>(d.at(d.exponent + 1 + decPlace));
             }
             ++decPlace;
-        } else if (!(p.grouping && inInteger && c == u',')) {
+        } else if (!(p.grouping() && inInteger && c == u',')) {
             *out++ = c;
         }
     }
-    return QString(reinterpret_cast<const QChar*>(buf.data()), out - buf.data());
+    return textOf(buf.data(), out - buf.data());
+}
+
+template <typename T>
+QString formatWith(T value, int typeDigits, const NumberPattern& p) {
+    if (!std::isfinite(value)) {
+        throw RunError(err::Overflow);
+    }
+    if (PlainText t; p.plain() && layOutPlain(value, typeDigits, p, t)) {
+        QString text(t.length(), Qt::Uninitialized);
+        t.write(reinterpret_cast<char16_t*>(text.data()));
+        return text;
+    }
+    if (p.text().isEmpty()) {
+        return generalTextOf(value, typeDigits);
+    }
+    return formatGeneral(value, typeDigits, p);
 }
 
 }  // namespace
 
 double leadingNumber(QStringView text) {
+    const qsizetype start = skipBlanks(text, 0);
+    double value = 0.0;
+    qsizetype end = 0;
+    if (quickScan(text, start, value, end)) {
+        return value + 0.0;  // + 0.0 turns "-0" into 0
+    }
     Scan scan;
-    scanNumber(text, skipBlanks(text, 0), scan);
+    scanNumber(text, start, scan);
     if (scan.end == 0) {
         return 0.0;
     }
-    return scannedValue(scan) + 0.0;  // + 0.0 turns "-0" into 0
+    return scannedValue(scan) + 0.0;
 }
 
 QString generalText(float value) {
-    return generalTextOf(toDecimal(value, kFloatDigits), kFloatDigits);
+    return generalTextOf(value, kFloatDigits);
 }
 
 QString generalText(double value) {
-    return generalTextOf(toDecimal(value, kDoubleDigits), kDoubleDigits);
+    return generalTextOf(value, kDoubleDigits);
 }
 
 QString generalText(std::int64_t value) {
@@ -522,11 +699,36 @@ QString generalText(std::int64_t value) {
 }
 
 QString formatNumber(double value, QStringView pattern) {
-    return formatWith(value, kDoubleDigits, pattern);
+    return formatWith(value, kDoubleDigits, NumberPattern(pattern));
 }
 
 QString formatNumber(float value, QStringView pattern) {
+    return formatWith(value, kFloatDigits, NumberPattern(pattern));
+}
+
+QString formatNumber(double value, const NumberPattern& pattern) {
+    return formatWith(value, kDoubleDigits, pattern);
+}
+
+QString formatNumber(float value, const NumberPattern& pattern) {
     return formatWith(value, kFloatDigits, pattern);
+}
+
+void appendNumber(QString& text, float value, const NumberPattern& pattern) {
+    if (PlainText t;
+        pattern.plain() && std::isfinite(value) && layOutPlain(value, kFloatDigits, pattern, t)) {
+        const qsizetype at = text.size();
+        text.resize(at + t.length());
+        t.write(reinterpret_cast<char16_t*>(text.data()) + at);
+        return;
+    }
+    text.append(formatWith(value, kFloatDigits, pattern));
+}
+
+void appendGeneralText(QString& text, float value) {
+    std::array<char16_t, kGeneralRoom> buf;
+    const qsizetype n = writeGeneral(toDecimal(value, kFloatDigits), kFloatDigits, buf.data());
+    text.append(QStringView(buf.data(), n));
 }
 
 namespace {
@@ -579,8 +781,16 @@ float toSingle(double value) {
 }
 
 double parseNumber(QStringView text) {
-    Scan scan;
     const qsizetype start = skipBlanks(text, 0);
+    double value = 0.0;
+    qsizetype end = 0;
+    if (quickScan(text, start, value, end)) {
+        if (skipBlanks(text, end) != text.size()) {
+            throw RunError(err::TypeMismatch);
+        }
+        return value + 0.0;
+    }
+    Scan scan;
     scanNumber(text, start, scan);
     if (scan.end == 0 || skipBlanks(text, scan.end) != text.size()) {
         throw RunError(err::TypeMismatch);

@@ -50,6 +50,81 @@ inline QString generalText(int value) {
 QString formatNumber(double value, QStringView pattern);
 QString formatNumber(float value, QStringView pattern);
 
+// A display pattern read once, for the captions a calculation writes at every run:
+//     static constexpr num::NumberPattern kKwh{u"##,##0.00"};
+//     label = num::formatNumber(ht, kKwh);
+// Same rules and same texts as formatNumber(value, QStringView); only the reading of the
+// pattern is done ahead. The pattern text is not copied: it must outlive the NumberPattern
+// (a string literal does).
+class NumberPattern {
+public:
+    constexpr explicit NumberPattern(QStringView pattern) noexcept : text_(pattern) {
+        bool placeholderSeen = false;
+        bool commaPending = false;
+        bool forcedSeen = false;
+        bool onlyPlaceholders = true;  // nothing but '0', '#', ',' and one '.'
+        bool commas = false;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const char16_t c = pattern.utf16()[i];
+            const bool placeholder = c == u'0' || c == u'#';
+            if (point_ < 0) {
+                if (c == u'.') {
+                    point_ = i;
+                } else if (placeholder) {
+                    grouping_ = grouping_ || commaPending;
+                    ++intPlaces_;
+                    forcedSeen = forcedSeen || c == u'0';
+                    minIntDigits_ += forcedSeen ? 1 : 0;
+                    placeholderSeen = true;
+                } else if (c == u',') {
+                    commaPending = commaPending || placeholderSeen;
+                    commas = true;
+                } else {
+                    onlyPlaceholders = false;
+                }
+            } else if (placeholder) {
+                ++decimals_;
+                if (c == u'0') {
+                    minDecimals_ = decimals_;
+                }
+            } else {
+                onlyPlaceholders = false;
+            }
+        }
+        // Commas are dropped when they turn grouping on and copied as literals otherwise.
+        plain_ = onlyPlaceholders && (intPlaces_ > 0 || point_ >= 0) && (!commas || grouping_);
+    }
+
+    [[nodiscard]] constexpr QStringView text() const noexcept { return text_; }
+    [[nodiscard]] constexpr qsizetype point() const noexcept { return point_; }  // -1: none
+    [[nodiscard]] constexpr int intPlaces() const noexcept { return intPlaces_; }
+    [[nodiscard]] constexpr int minIntDigits() const noexcept { return minIntDigits_; }
+    [[nodiscard]] constexpr int decimals() const noexcept { return decimals_; }
+    [[nodiscard]] constexpr int minDecimals() const noexcept { return minDecimals_; }
+    [[nodiscard]] constexpr bool grouping() const noexcept { return grouping_; }
+    // Placeholders and separators only, no literal: the text is sign, integer digits,
+    // point, decimals, whatever the order of '#' and '0'.
+    [[nodiscard]] constexpr bool plain() const noexcept { return plain_; }
+
+private:
+    QStringView text_;
+    qsizetype point_ = -1;   // index of the decimal point
+    int intPlaces_ = 0;      // '0'/'#' before the point
+    int minIntDigits_ = 0;   // places from the first integer '0' to the point
+    int decimals_ = 0;       // '0'/'#' after the point
+    int minDecimals_ = 0;    // up to and including the last '0' after the point
+    bool grouping_ = false;  // a ',' between two integer placeholders
+    bool plain_ = false;
+};
+
+QString formatNumber(double value, const NumberPattern& pattern);
+QString formatNumber(float value, const NumberPattern& pattern);
+
+// Append the text of formatNumber / generalText to `text`, without a string of their own:
+// for a caption assembled from several numbers (reserve the room first).
+void appendNumber(QString& text, float value, const NumberPattern& pattern);
+void appendGeneralText(QString& text, float value);
+
 // Conversions to 16- and 32-bit integers: nearest integer, halves to even (2.5 -> 2,
 // 3.5 -> 4, -2.5 -> -2). Out of range or not finite: RunError(err::Overflow).
 std::int16_t toInt16(double value);

@@ -3,6 +3,7 @@
 #include "shell/appinfo.h"
 #include "shell/frmabout.h"
 #include "shell/sharedstate.h"
+#include "sizing/frmuno.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,6 +116,7 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
     text->setObjectName(QStringLiteral("lblContatto"));
     layout->addWidget(icon);
     layout->addWidget(text);
+    layout->addStretch(1);
     panel->setToolTip(app::contactLine());
     bar->addWidget(panel, 1);
 
@@ -174,8 +176,16 @@ void MDIfrmMain::closeEvent(QCloseEvent* event) {
 void MDIfrmMain::mnuApri_Click() {}
 void MDIfrmMain::mnuSalva_Click() {}
 void MDIfrmMain::mnuCancella_Click() {}
-void MDIfrmMain::mnuSemplice_Click() {}
-void MDIfrmMain::cmdAT_Click() {}
+// The sizing window is application-modal: while it (or the composition detail it hands over
+// to) is up, the main window takes no input.
+void MDIfrmMain::mnuSemplice_Click() {
+    frmUno* sizing = frmUno::instance();
+    sizing->show();
+    sizing->raise();
+    sizing->activateWindow();
+}
+
+void MDIfrmMain::cmdAT_Click() { mnuSemplice_Click(); }
 
 void MDIfrmMain::mnuesci_Click() {
     close();

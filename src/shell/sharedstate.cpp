@@ -39,9 +39,11 @@ void resetAll() {
     emptyCurrentProject();
     gLocalita.clear();
     gAlbedo = 0;
+    gRiflettanzaVar.clear();
     gSommaOrizKWh = 0;
     gSommaOrizMJ = 0;
     gTestoTemp.clear();
+    gPlant = calc::PlantState{};
 }
 
 }  // namespace solvan::glb

@@ -12,6 +12,7 @@
 
 #include "core/regsettings.h"
 #include "data/database.h"
+#include "sizing/calc/plantstate.h"
 
 #include <QPointer>
 #include <QString>
@@ -62,9 +63,16 @@ void emptyCurrentProject();
 // --- Locality, irradiation and energy ------------------------------------------------------
 inline QString gLocalita;        // name of the locality just loaded
 inline float gAlbedo = 0;        // reflectance of the chosen ground
+inline QString gRiflettanzaVar;  // last text read from the surface table
 inline float gSommaOrizKWh = 0;  // yearly irradiation on the horizontal plane, kWh/m2
 inline float gSommaOrizMJ = 0;   // the same in MJ/m2
 inline QString gTestoTemp;       // text of the warning just raised
+
+// --- Plant composition --------------------------------------------------------------------
+// Written by the kit sizing and the energy yield of the sizing window, read by the limit
+// checks and the composition detail (which adds the module prices): gPlant.gPotenzaFase,
+// gPlant.gAreaTot, gPlant.gEnergiaFase ... (sizing/calc/plantstate.h).
+inline calc::PlantState gPlant;
 
 // Resets every value to its state at start (used by start-up and by tests).
 void resetAll();

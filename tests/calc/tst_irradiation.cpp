@@ -197,10 +197,12 @@ private Q_SLOTS:
             SOLVAN_COMPARE_NEAR(r.lblKwhIncl[i].toDouble(), r.Ht[i], 0.005 + 1e-6);
             QCOMPARE(r.chart[2 * i].column, 1);
             QCOMPARE(r.chart[2 * i].row, i + 1);
-            QCOMPARE(r.chart[2 * i].data.toFloat(), r.Ht[i]);
+            QCOMPARE(r.chart[2 * i].data.value(), r.Ht[i]);
+            QCOMPARE(r.chart[2 * i].data.text().toFloat(), r.Ht[i]);
             QCOMPARE(r.chart[2 * i + 1].column, 2);
             QCOMPARE(r.chart[2 * i + 1].row, i + 1);
-            QCOMPARE(r.chart[2 * i + 1].data, QString::number(kRoma[i]));
+            QCOMPARE(r.chart[2 * i + 1].data.text(), QString::number(kRoma[i]));
+            QCOMPARE(QString(r.chart[2 * i + 1].data), QString::number(kRoma[i]));
             sum += double(r.Ht[i]) * kGiorniMese[i];
         }
         SOLVAN_COMPARE_NEAR(r.lblsumKwhIncl.toDouble(), float(sum), 0.005 + 1e-4);
@@ -245,7 +247,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(r.Ht[i], 0.0f);
             QCOMPARE(r.lblKwhIncl[i], QStringLiteral("0.00"));
-            QCOMPARE(r.chart[2 * i].data, QStringLiteral("0"));
+            QCOMPARE(r.chart[2 * i].data.text(), QStringLiteral("0"));
         }
         QCOMPARE(r.lblsumKwhIncl, QStringLiteral("0.00"));
         QCOMPARE(r.lblOreEq, QStringLiteral(" 0:"));

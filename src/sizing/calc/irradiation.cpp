@@ -26,6 +26,11 @@ constexpr double kCostSolareDoppia = 2.706;
 // MJ per kWh.
 constexpr double kMJ = 3.6;
 
+// Display patterns of the captions, read once.
+constexpr num::NumberPattern kFormatoMese{u"##,##0.00"};  // monthly Ht
+constexpr num::NumberPattern kFormatoAnno{u"###0.00"};    // yearly sums and daily means
+constexpr num::NumberPattern kFormatoMinuti{u"##"};       // minutes of the equivalent hours
+
 // What depends only on the characteristic day: the same for every locality and plane.
 struct DayTerms {
     int n;
@@ -233,19 +238,23 @@ std::array<float, 12> F_IrraAnno(double latitudeDeg, double tiltDeg, double azim
     return PlaneYear(site, tiltDeg, azimuthDeg, albedo).year(H);
 }
 
+QString ChartValue::text() const {
+    return num::generalText(value_);
+}
+
 QString F_OreEquivalenti(float q) {
     const float hours = std::floor(q);
     const float minutes = 60.0f * (q - hours);
-    const QString whole = num::generalText(hours);
-    const QString mins = num::formatNumber(minutes, u"##");
+    // Written in place: at most a blank, 13 characters of hours ("-1.234568E+07"), ":" and
+    // the minutes.
     QString text;
-    text.reserve(whole.size() + mins.size() + 2);
+    text.reserve(24);
     if (hours >= 0) {
         text += u' ';  // where the sign of a negative number would stand
     }
-    text += whole;
+    num::appendGeneralText(text, hours);
     text += u':';
-    text += mins;
+    num::appendNumber(text, minutes, kFormatoMinuti);
     return text;
 }
 
@@ -267,9 +276,9 @@ IrraResult S_IrraPianoIncli(const IrraInput& input) {
     double sumHt = 0;
     for (std::size_t i = 0; i < 12; ++i) {
         const int month = static_cast<int>(i) + 1;
-        res.lblKwhIncl[i] = num::formatNumber(res.Ht[i], u"##,##0.00");
-        res.chart[2 * i] = ChartPoint{1, month, num::generalText(res.Ht[i])};
-        res.chart[2 * i + 1] = ChartPoint{2, month, num::generalText(H[i])};
+        res.lblKwhIncl[i] = num::formatNumber(res.Ht[i], kFormatoMese);
+        res.chart[2 * i] = ChartPoint{1, month, ChartValue(res.Ht[i])};
+        res.chart[2 * i + 1] = ChartPoint{2, month, ChartValue(H[i])};
         sumH += static_cast<double>(H[i]) * kGiorniMese[i];
         sumHt += static_cast<double>(res.Ht[i]) * kGiorniMese[i];
     }
@@ -280,13 +289,13 @@ IrraResult S_IrraPianoIncli(const IrraInput& input) {
     res.gSommaOrizMJ = num::toSingle(static_cast<double>(Sh) * kMJ);
 
     // Means per day are single-precision quotients, as the sums they come from.
-    res.lblMjSomma = num::formatNumber(res.gSommaOrizMJ, u"###0.00");
-    res.lblMjMedia = num::formatNumber(res.gSommaOrizMJ / 365.0f, u"###0.00");
-    res.lblKwSomma = num::formatNumber(res.gSommaOrizKWh, u"###0.00");
-    res.lblKwhMedia = num::formatNumber(res.gSommaOrizKWh / 365.0f, u"###0.00");
-    res.lblsumKwhIncl = num::formatNumber(St, u"###0.00");
+    res.lblMjSomma = num::formatNumber(res.gSommaOrizMJ, kFormatoAnno);
+    res.lblMjMedia = num::formatNumber(res.gSommaOrizMJ / 365.0f, kFormatoAnno);
+    res.lblKwSomma = num::formatNumber(res.gSommaOrizKWh, kFormatoAnno);
+    res.lblKwhMedia = num::formatNumber(res.gSommaOrizKWh / 365.0f, kFormatoAnno);
+    res.lblsumKwhIncl = num::formatNumber(St, kFormatoAnno);
     const float q = St / 365.0f;
-    res.lblmediaKwhIncl = num::formatNumber(q, u"###0.00");
+    res.lblmediaKwhIncl = num::formatNumber(q, kFormatoAnno);
     res.lblOreEq = F_OreEquivalenti(q);
     return res;
 }

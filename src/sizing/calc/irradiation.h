@@ -121,12 +121,29 @@ struct IrraInput {
     std::array<QString, 12> lblKwh;  // horizontal daily irradiation captions, kWh/m²
 };
 
+// The value of a chart point, kWh/m² per day. The chart takes each point's data as text, the
+// number in its shortest form; the run keeps the number and writes that text only when the
+// window reads it, so a recompute builds no string for the 24 points. It converts to the
+// text where a QString is expected (chart.setData(point.data)).
+class ChartValue {
+public:
+    constexpr ChartValue() = default;
+    constexpr explicit ChartValue(float value) : value_(value) {}
+
+    [[nodiscard]] constexpr float value() const { return value_; }
+    [[nodiscard]] QString text() const;  // the shortest general text: "4.35", "0"
+    operator QString() const { return text(); }
+
+private:
+    float value_ = 0;
+};
+
 // One point of the monthly chart: series column (1 = tilted, 2 = horizontal), row = month
-// 1 … 12, value as text in its shortest form.
+// 1 … 12, and its value.
 struct ChartPoint {
     int column = 0;
     int row = 0;
-    QString data;
+    ChartValue data;
 };
 
 // What the window shows and stores after the irradiation run.

@@ -1,0 +1,229 @@
+#include "calcoptions.h"
+
+#include "core/numbers.h"
+#include "core/runerror.h"
+#include "data/referencetables.h"
+#include "shell/sharedstate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace solvan::tools {
+
+namespace {
+
+[[noreturn]] void refuse(const QString& message) { throw RunError(err::InvalidCall, message); }
+
+// A whole number within [low, high], or a refusal that names the option.
+int wholeNumber(const QString& option, const QString& text, int low, int high) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < low || value > high) {
+        refuse(QStringLiteral("%1: \"%2\" non è un numero intero tra %3 e %4.")
+                   .arg(option, text)
+                   .arg(low)
+                   .arg(high));
+    }
+    return value;
+}
+
+double number(const QString& option, const QString& text) {
+    try {
+        const double v = num::parseNumber(text);
+        if (v < 0) {
+            refuse(QStringLiteral("%1: il valore non può essere negativo.").arg(option));
+        }
+        return v;
+    } catch (const RunError& e) {
+        if (e.number() == err::InvalidCall) {
+            throw;
+        }
+        refuse(QStringLiteral("%1: \"%2\" non è un numero.").arg(option, text));
+    }
+}
+
+// --kit L1=ID:QTA
+void kitOption(CalcOptions& o, const QString& text) {
+    const int eq = text.indexOf(QLatin1Char('='));
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const QString phase = text.left(eq).trimmed().toUpper();
+    const int index = phase == QLatin1String("L1")   ? 0
+                      : phase == QLatin1String("L2") ? 1
+                      : phase == QLatin1String("L3") ? 2
+                                                     : -1;
+    if (eq < 0 || colon < eq || index < 0) {
+        refuse(QStringLiteral("--kit: \"%1\" non è nella forma L1=ID:QTA (fase L1, L2 o L3, Id "
+                              "del kit, quantità).")
+                   .arg(text));
+    }
+    KitOption kit;
+    kit.id = wholeNumber(QStringLiteral("--kit ") + phase + QStringLiteral(" (Id)"),
+                         text.mid(eq + 1, colon - eq - 1), 1, 32767);
+    kit.quantity = std::int16_t(wholeNumber(QStringLiteral("--kit ") + phase +
+                                                QStringLiteral(" (quantità)"),
+                                            text.mid(colon + 1), 0, 32767));
+    o.kit[std::size_t(index)] = kit;
+}
+
+}  // namespace
+
+QString calcUsage() {
+    return QStringLiteral(
+        "Uso: solvan-calc [opzioni]\n"
+        "Dimensiona un impianto con la finestra di analisi tecnica, senza schermo.\n\n"
+        "  --db FILE                 database da usare (predefinito: quello delle impostazioni)\n"
+        "  --key N                   chiave dei dati di riferimento (predefinita: impostazioni)\n"
+        "  --localita ID             Id della località (tabella UNI10349K)\n"
+        "  --superficie N            tipo di superficie, posizione nell'elenco da 1\n"
+        "  --tilt T                  angolo di tilt in gradi interi (0-90)\n"
+        "  --azimut A                angolo di azimut in gradi interi (-180..180, 0 = sud)\n"
+        "  --kit L1=ID:QTA           kit e quantità di una fase (anche L2, L3)\n"
+        "  --area X                  superficie disponibile [mq]\n"
+        "  --potenza-impegnata X     potenza impegnata [kW]\n"
+        "  --consumo X               consumo annuo [kWh]\n"
+        "  --linea M|T               linea monofase o trifase\n"
+        "  --utente TESTO            nome dell'utente\n"
+        "  --note TESTO              note\n"
+        "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
+        "  --help                    questo aiuto\n\n"
+        "Uscita: 0 fatto, 2 opzioni errate o database mancante, 3 la finestra ha segnalato un "
+        "errore.\n");
+}
+
+CalcOptions parseCalcOptions(const QStringList& arguments) {
+    CalcOptions o;
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        QString value;
+        bool hasValue = false;
+        if (const int eq = name.indexOf(QLatin1Char('=')); name.startsWith(QLatin1String("--")) && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            hasValue = true;
+        }
+        auto take = [&]() -> QString {
+            if (hasValue) {
+                return value;
+            }
+            if (i + 1 >= arguments.size()) {
+                refuse(QStringLiteral("%1: manca il valore.").arg(name));
+            }
+            return arguments[++i];
+        };
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            o.help = true;
+        } else if (name == QLatin1String("--json")) {
+            o.json = true;
+        } else if (name == QLatin1String("--db")) {
+            o.db = take();
+        } else if (name == QLatin1String("--key")) {
+            o.key = wholeNumber(name, take(), 0, 2147483647);
+        } else if (name == QLatin1String("--localita")) {
+            o.localita = wholeNumber(name, take(), 1, 32767);
+        } else if (name == QLatin1String("--superficie")) {
+            o.superficie = wholeNumber(name, take(), 1, 32767);
+        } else if (name == QLatin1String("--tilt")) {
+            o.tilt = std::int16_t(wholeNumber(name, take(), 0, 90));
+        } else if (name == QLatin1String("--azimut")) {
+            o.azimut = std::int16_t(wholeNumber(name, take(), -180, 180));
+        } else if (name == QLatin1String("--kit")) {
+            kitOption(o, take());
+        } else if (name == QLatin1String("--area")) {
+            const double v = number(name, take());
+            if (v > 32767) {
+                refuse(QStringLiteral("--area: al massimo 32767 mq."));
+            }
+            o.area = num::toInt16(v);
+        } else if (name == QLatin1String("--potenza-impegnata")) {
+            o.potenzaImpegnata = num::toSingle(number(name, take()));
+        } else if (name == QLatin1String("--consumo")) {
+            const double v = number(name, take());
+            if (v > 2147483647.0) {
+                refuse(QStringLiteral("--consumo: valore troppo grande."));
+            }
+            o.consumo = num::toInt32(v);
+        } else if (name == QLatin1String("--linea")) {
+            const QString line = take().trimmed().toUpper();
+            if (line != QLatin1String("M") && line != QLatin1String("T")) {
+                refuse(QStringLiteral("--linea: indicare M (monofase) o T (trifase)."));
+            }
+            o.linea = line;
+        } else if (name == QLatin1String("--utente")) {
+            o.utente = take();
+        } else if (name == QLatin1String("--note")) {
+            o.note = take();
+        } else {
+            refuse(QStringLiteral("opzione sconosciuta \"%1\" (--help per l'elenco).").arg(name));
+        }
+    }
+    return o;
+}
+
+void checkAgainstTables(const CalcOptions& o, const data::ReferenceTables& tables) {
+    auto exists = [](auto lookup) {
+        try {
+            lookup();
+            return true;
+        } catch (const RunError& e) {
+            if (e.number() == err::NoCurrentRecord) {
+                return false;
+            }
+            throw;
+        }
+    };
+    if (o.localita && !exists([&] { tables.locality(*o.localita); })) {
+        refuse(QStringLiteral("--localita: nessuna località con Id %1.").arg(*o.localita));
+    }
+    if (o.superficie && !exists([&] { tables.surface(*o.superficie); })) {
+        refuse(QStringLiteral("--superficie: nessun tipo di superficie in posizione %1 (sono %2).")
+                   .arg(*o.superficie)
+                   .arg(tables.surfaces().size()));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto& kit = o.kit[std::size_t(i)];
+        if (kit && !exists([&] { tables.kit(kit->id); })) {
+            refuse(QStringLiteral("--kit L%1: nessun kit con Id %2.").arg(i + 1).arg(kit->id));
+        }
+    }
+}
+
+void loadCurrentProject(const CalcOptions& o, const ui::frmUno::Controls& w) {
+    using namespace glb;
+    emptyCurrentProject();
+    gIDLuogo = std::int16_t(o.localita.value_or(w.cboCitta->itemData(0).toInt()));
+    gLuogo = w.cboCitta->itemText(0);
+    gIDalbedo = std::int16_t(o.superficie.value_or(1));
+    // The saved coefficient of a project is the reflectance its surface type put in txtalbedo.
+    const QString surface = w.cboAlbedo->itemText(gIDalbedo - 1);
+    gCoeffAlbedo = float(num::leadingNumber(surface));
+    gDescAlbedo = surface;
+    gTilt = o.tilt.value_or(std::int16_t(num::leadingNumber(w.txtTilt->text())));
+    gAzimut = o.azimut.value_or(std::int16_t(num::leadingNumber(w.txtAzimut->text())));
+    const KitOption none;
+    gIDKitL1 = std::int16_t(o.kit[0].value_or(none).id);
+    gQtaL1 = o.kit[0].value_or(none).quantity;
+    gIDKitL2 = std::int16_t(o.kit[1].value_or(none).id);
+    gQtaL2 = o.kit[1].value_or(none).quantity;
+    gIDKitL3 = std::int16_t(o.kit[2].value_or(none).id);
+    gQtaL3 = o.kit[2].value_or(none).quantity;
+    gPtzaImp = o.potenzaImpegnata.value_or(0.0f);
+    gConsumo = o.consumo.value_or(0);
+    gAreaDisp = o.area.value_or(0);
+    gLineaMT = o.linea.value_or(QString());
+    gUtente = o.utente.value_or(QString());
+    gNote = o.note.value_or(QString());
+}
+
+void restoreEmptyCustomerFields(const CalcOptions& o, const ui::frmUno::Controls& w) {
+    if (!o.potenzaImpegnata) {
+        w.txtPtzaImp->setText(QString());
+    }
+    if (!o.consumo) {
+        w.txtConsumo->setText(QString());
+    }
+    if (!o.area) {
+        w.txtArea->setText(QString());
+    }
+}
+
+}  // namespace solvan::tools

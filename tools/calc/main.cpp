@@ -1,0 +1,117 @@
+// solvan-calc: sizes a design without a screen, for batch work and automation.
+//
+// It runs the sizing window itself, offscreen: the window is loaded as it is for the designer
+// (lists filled, first entries selected), then the design given by the options is resumed
+// exactly as a saved project holding those values would be, and the window's texts are
+// printed. There is no second implementation of any rule.
+//
+// Exit status: 0 done; 2 bad options or no database; 3 the window reported a failure (the
+// message is on standard error, the figures printed are those the window shows).
+#include "core/numbers.h"
+#include "core/regsettings.h"
+#include "data/database.h"
+#include "data/referencetables.h"
+#include "shell/appinfo.h"
+#include "shell/messages.h"
+#include "shell/sharedstate.h"
+#include "sizing/frmuno.h"
+#include "tools/calc/calcoptions.h"
+#include "tools/calc/calcoutput.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cstdio>
+
+using namespace solvan;
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "solvan-calc: %s\n", qUtf8Printable(message));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The window is never shown: it runs on the offscreen platform whatever the session has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes about the session (no runtime folder on a machine without a desktop) are not
+    // the tool's business: standard error carries only what the user must read.
+    static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
+        if (type == QtWarningMsg && m.startsWith(QLatin1String("QStandardPaths:"))) {
+            return;
+        }
+        qtDefault(type, context, m);
+    });
+    QApplication app(argc, argv);
+    // The window and the database go before the application object, whatever the way out.
+    struct Release {
+        ~Release() {
+            ui::frmUno::unload();
+            glb::gDb.reset();
+        }
+    } release;
+    QApplication::setOrganizationName(app::company());
+    QApplication::setApplicationName(app::title());
+
+    bool reported = false;
+    ui::setMessageHandler([&reported](const ui::MessageRequest& m) {
+        reported = true;
+        std::fprintf(stderr, "%s\n", qUtf8Printable(m.text));
+        return m.buttons == ui::MsgButtons::YesNo ? ui::MsgResult::No : ui::MsgResult::Ok;
+    });
+
+    tools::CalcOptions options;
+    try {
+        options = tools::parseCalcOptions(QApplication::arguments());
+    } catch (const RunError& e) {
+        return fail(e.description());
+    }
+    if (options.help) {
+        std::fputs(qUtf8Printable(tools::calcUsage()), stdout);
+        return 0;
+    }
+
+    // The database and the key, as start-up reads them, unless the options give them.
+    CRegSettings settings;
+    settings.setAppName(app::title());
+    settings.setCompany(app::company());
+    settings.setAppVersion(app::settingsVersion());
+    const QString section = QLatin1String(CRegSettings::kSectionDataBase);
+    QString path = options.db;
+    if (path.isEmpty()) {
+        path = settings.GetSetting(section, QLatin1String(CRegSettings::kPathDbPrivate),
+                                   QStringLiteral("0"));
+        if (path == QLatin1String("0")) {
+            return fail(QStringLiteral("nessun database configurato: eseguire solvan-setup oppure "
+                                       "indicare --db FILE."));
+        }
+    }
+    try {
+        glb::gKeyPublic = options.key ? *options.key
+                                      : num::parseInt32(settings.GetSetting(
+                                            section, QLatin1String(CRegSettings::kKeyPublic),
+                                            QStringLiteral("0")));
+        glb::gDb = data::Database::openExclusive(path);
+        glb::gModoPro = glb::kModoAT;
+        tools::checkAgainstTables(options,
+                                  data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic));
+    } catch (const RunError& e) {
+        return fail(e.description());
+    }
+
+    ui::frmUno* window = ui::frmUno::instance();
+    tools::loadCurrentProject(options, window->controls());
+    glb::gModoPro = glb::kModoApri;
+    window->Form_Activate();
+    tools::restoreEmptyCustomerFields(options, window->controls());
+
+    const QString out = options.json ? tools::jsonReport(window->controls())
+                                     : tools::readableReport(window->controls());
+    std::fputs(qUtf8Printable(out), stdout);
+    return reported ? 3 : 0;
+}
