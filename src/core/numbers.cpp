@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -154,42 +153,38 @@ constexpr int kMaxExactPow10 = 22;
 // division rounds correctly, as from_chars does. Returns false where the general scan has
 // to decide (no digit, an exponent marker, too many digits).
 bool quickScan(QStringView text, qsizetype pos, double& value, qsizetype& end) {
-    const char16_t* s = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = pos;
-    bool negative = false;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
-        ++i;
+    const char16_t* const first = text.utf16();
+    const char16_t* const last = first + text.size();
+    const char16_t* c = first + pos;
+    const bool negative = c < last && *c == u'-';
+    if (c < last && (*c == u'+' || *c == u'-')) {
+        ++c;
     }
     std::uint64_t mantissa = 0;
-    int significant = 0;  // digits from the first nonzero one
-    int decimals = 0;
-    bool digit = false;
-    bool point = false;
-    for (; i < n; ++i) {
-        const char16_t u = s[i];
-        if (isDigit(u)) {
-            if (significant == 18) {
-                return false;
-            }
-            mantissa = mantissa * 10 + (u - u'0');
-            significant += mantissa != 0 ? 1 : 0;
-            decimals += point ? 1 : 0;
-            digit = true;
-        } else if (u == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const char16_t* const intStart = c;
+    for (; c < last && isDigit(*c); ++c) {
+        mantissa = mantissa * 10 + (*c - u'0');
     }
-    if (!digit || (i < n && (s[i] == u'e' || s[i] == u'E')) || mantissa > (1ULL << 53) ||
-        decimals > kMaxExactPow10) {
+    qsizetype digits = c - intStart;
+    qsizetype decimals = 0;
+    if (c < last && *c == u'.') {
+        const char16_t* const decStart = ++c;
+        for (; c < last && isDigit(*c); ++c) {
+            mantissa = mantissa * 10 + (*c - u'0');
+        }
+        decimals = c - decStart;
+        digits += decimals;
+    }
+    // 19 digits always fit 64 bits; more (or an exponent) is the general scan's business.
+    if (digits == 0 || digits > 19 || (c < last && (*c == u'e' || *c == u'E')) ||
+        mantissa > (std::uint64_t{1} << 53) || decimals > kMaxExactPow10) {
         return false;
     }
-    const double magnitude = static_cast<double>(mantissa) / kPow10[decimals];
+    // Below 2^53 the signed conversion is exact and cheaper than the unsigned one.
+    const double magnitude =
+        static_cast<double>(static_cast<std::int64_t>(mantissa)) / kPow10[decimals];
     value = negative ? -magnitude : magnitude;
-    end = i;
+    end = c - first;
     return true;
 }
 
@@ -221,7 +216,7 @@ void dropTrailingZeros(Decimal& d) {
 }
 
 // Writes the `count` low decimal digits of v, two at a time.
-void writeDigits(std::uint64_t v, int count, char* out) {
+inline void writeDigits(std::uint64_t v, int count, char* out) {
     static constexpr std::string_view kPairs =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -252,25 +247,32 @@ constexpr std::array<std::uint64_t, 20> kPow10Int = [] {
 // n / 10^k for k = 0 … 19 with the divisor a constant in each branch, which the compiler
 // turns into a multiplication (a 64-bit division by a variable takes tens of cycles).
 template <std::size_t... K>
-std::uint64_t divPow10(std::uint64_t n, int k, std::index_sequence<K...>) {
+inline std::uint64_t divPow10(std::uint64_t n, int k, std::index_sequence<K...>) {
     std::uint64_t q = n;
     static_cast<void>(((k == static_cast<int>(K) ? (q = n / kPow10Int[K], true) : false) || ...));
     return q;
 }
 
-std::uint64_t divPow10(std::uint64_t n, int k) {
+inline std::uint64_t divPow10(std::uint64_t n, int k) {
     return divPow10(n, k, std::make_index_sequence<kPow10Int.size()>());
 }
 
+// The half-way case of scaledInteger, rare enough to stay out of its way: the exact product
+// a · scale is p + err, and the digits round up when err > 0, or to even when err == 0.
+[[gnu::noinline, gnu::cold]] bool tieRoundsUp(double a, double scale, double p, std::uint64_t n) {
+    const double err = std::fma(a, scale, -p);
+    return err > 0.0 || (err == 0.0 && (n & 1) != 0);
+}
+
 // Fast path of toDecimal for positive a, giving the very digits std::to_chars gives (correct
-// rounding of the binary value, exact ties to even) in a fraction of its time; the captions
-// of a recompute call it some fifty times. The digits are the integer n nearest to
-// a * 10^k, k chosen so that 10^(significant-1) <= n < 10^significant, and `exponent` is the
-// decimal exponent of n's leading digit (a ≈ n · 10^(exponent - significant + 1)). With 10^k
-// exact (k <= 22), fma recovers the rounding error of the product, so p + err is the exact
+// rounding of the binary value, exact ties to even) in a fraction of its time; every caption
+// of a recompute goes through it. The digits are the integer n nearest to a * 10^k, k chosen
+// so that 10^(significant-1) <= n < 10^significant, and `exponent` is the decimal exponent
+// of n's leading digit (a ≈ n · 10^(exponent - significant + 1)). With 10^k exact
+// (k <= 22), fma recovers the rounding error of the product, so p + err is the exact
 // product and the half-way decision is exact as well. Returns false outside that range
 // (for doubles, about a < 1e-8 or a >= 1e15), where to_chars does the work.
-bool scaledInteger(double a, int significant, std::uint64_t& digits, int& exponent) {
+inline bool scaledInteger(double a, int significant, std::uint64_t& digits, int& exponent) {
     const int binaryExponent =
         static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
     // floor(binaryExponent · log10 2), 78913 / 2^18 being log10 2 closely enough for every
@@ -298,12 +300,8 @@ bool scaledInteger(double a, int significant, std::uint64_t& digits, int& expone
         auto n = static_cast<std::uint64_t>(p);          // p < 2^53: truncation is the floor
         const double frac = p - static_cast<double>(n);  // exact
         // The exact product is p + err with |err| at most half a unit of p, and frac is a
-        // whole number of those units: only frac == 0.5 needs err (fma gives it exactly).
-        bool up = frac > 0.5;
-        if (frac == 0.5) {
-            const double err = std::fma(a, scale, -p);
-            up = err > 0.0 || (err == 0.0 && (n & 1) != 0);
-        }
+        // whole number of those units: only frac == 0.5 needs err.
+        const bool up = frac > 0.5 || (frac == 0.5 && tieRoundsUp(a, scale, p, n));
         if (up) {
             ++n;
         }
@@ -483,8 +481,8 @@ int digitCount(std::uint64_t v) {
     if (v == 0) {
         return 0;
     }
-    const int t = (64 - std::countl_zero(v)) * 1233 >> 12;
-    return t + (t < static_cast<int>(kPow10Int.size()) && v >= kPow10Int[t] ? 1 : 0);
+    const int t = (64 - std::countl_zero(v)) * 1233 >> 12;  // at most 19
+    return t + (v >= kPow10Int[t] ? 1 : 0);
 }
 
 // A value laid out for a plain pattern (no literal to copy), ready to be written.

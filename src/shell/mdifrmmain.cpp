@@ -1,5 +1,8 @@
 #include "mdifrmmain.h"
 
+#include "data/dialogs/dlgapri.h"
+#include "data/dialogs/dlgdelete.h"
+#include "data/dialogs/dlgsalva.h"
 #include "shell/appinfo.h"
 #include "shell/frmabout.h"
 #include "shell/sharedstate.h"
@@ -172,10 +175,23 @@ void MDIfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// The project dialogs and the sizing window are opened from here as they are built.
-void MDIfrmMain::mnuApri_Click() {}
-void MDIfrmMain::mnuSalva_Click() {}
-void MDIfrmMain::mnuCancella_Click() {}
+// Picking a project and confirming with OK resumes it in the sizing window.
+void MDIfrmMain::mnuApri_Click() {
+    DlgApri dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        mnuSemplice_Click();
+    }
+}
+
+void MDIfrmMain::mnuSalva_Click() {
+    DlgSalva dialog(this);
+    dialog.exec();
+}
+
+void MDIfrmMain::mnuCancella_Click() {
+    DlgDelete dialog(this);
+    dialog.exec();
+}
 // The sizing window is application-modal: while it (or the composition detail it hands over
 // to) is up, the main window takes no input.
 void MDIfrmMain::mnuSemplice_Click() {

@@ -27,6 +27,58 @@ void emptyCurrentProject() {
     gNomeProgetto.clear();
 }
 
+data::ProjectRecord currentProject() {
+    data::ProjectRecord p;
+    p.Utente = gUtente;
+    p.PtzaImp = gPtzaImp;
+    p.LineaMT = gLineaMT;
+    p.Consumo = gConsumo;
+    p.AreaDisp = gAreaDisp;
+    p.Note = gNote;
+    p.IDLuogo = gIDLuogo;
+    p.Luogo = gLuogo;
+    p.Azimut = gAzimut;
+    p.Tilt = gTilt;
+    p.coeffAlbedo = gCoeffAlbedo;
+    p.IDalbedo = gIDalbedo;
+    p.DescAlbedo = gDescAlbedo;
+    p.QtaL1 = gQtaL1;
+    p.IDKitL1 = gIDKitL1;
+    p.nomeKitL1 = gNomeKitL1;
+    p.QtaL2 = gQtaL2;
+    p.IDKitL2 = gIDKitL2;
+    p.nomeKitL2 = gNomeKitL2;
+    p.QtaL3 = gQtaL3;
+    p.IDKitL3 = gIDKitL3;
+    p.nomeKitL3 = gNomeKitL3;
+    return p;
+}
+
+void setCurrentProject(const data::ProjectRecord& p) {
+    gUtente = p.Utente;
+    gPtzaImp = p.PtzaImp;
+    gLineaMT = p.LineaMT;
+    gConsumo = p.Consumo;
+    gAreaDisp = p.AreaDisp;
+    gNote = p.Note;
+    gIDLuogo = p.IDLuogo;
+    gLuogo = p.Luogo;
+    gAzimut = p.Azimut;
+    gTilt = p.Tilt;
+    gCoeffAlbedo = p.coeffAlbedo;
+    gIDalbedo = p.IDalbedo;
+    gDescAlbedo = p.DescAlbedo;
+    gQtaL1 = p.QtaL1;
+    gIDKitL1 = p.IDKitL1;
+    gNomeKitL1 = p.nomeKitL1;
+    gQtaL2 = p.QtaL2;
+    gIDKitL2 = p.IDKitL2;
+    gNomeKitL2 = p.nomeKitL2;
+    gQtaL3 = p.QtaL3;
+    gIDKitL3 = p.IDKitL3;
+    gNomeKitL3 = p.nomeKitL3;
+}
+
 void resetAll() {
     gDb.reset();
     gRegSettings.reset();

@@ -12,6 +12,7 @@
 
 #include "core/regsettings.h"
 #include "data/database.h"
+#include "data/projects.h"
 #include "sizing/calc/plantstate.h"
 
 #include <QPointer>
@@ -59,6 +60,12 @@ inline QString gNomeKitL1, gNomeKitL2, gNomeKitL3;
 
 // Empties the current project (texts empty, numbers 0) and forgets the highlighted project.
 void emptyCurrentProject();
+
+// The current project as a record (its name and id empty), and back: setting it copies every
+// column but the name and the id, which belong to the project dialogs (gNomeProgetto,
+// gIDProgetto).
+data::ProjectRecord currentProject();
+void setCurrentProject(const data::ProjectRecord& project);
 
 // --- Locality, irradiation and energy ------------------------------------------------------
 inline QString gLocalita;        // name of the locality just loaded

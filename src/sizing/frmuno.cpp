@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "data/referencetables.h"
+#include "detail/frmlistino.h"
 #include "shell/controls/panelstatusbar.h"
 #include "shell/controls/updown.h"
 #include "shell/messages.h"
@@ -439,9 +440,13 @@ void frmUno::S_RiprendiPro() {
     using namespace glb;
     gIDCitta = gIDLuogo;
     handle([this] {
+        const int position = c_.cboCitta->findData(int(glb::gIDCitta));
+        if (position < 0) {
+            return;  // a locality the list does not hold (an empty project): keep the one shown
+        }
         {
             const QSignalBlocker block(c_.cboCitta);
-            selectPosition(c_.cboCitta, c_.cboCitta->findData(int(glb::gIDCitta)));
+            selectPosition(c_.cboCitta, position);
         }
         S_QryUNI();
     });
@@ -454,6 +459,9 @@ void frmUno::S_RiprendiPro() {
     c_.txtUtente->setText(gUtente);
     c_.txtFase->setText(gLineaMT);
     c_.txtNote->setText(gNote);
+    // Long texts are read from their beginning.
+    c_.txtUtente->setCursorPosition(0);
+    c_.txtNote->setCursorPosition(0);
     selectPosition(c_.cboAlbedo, gIDalbedo - 1);
     // After the surface: the saved coefficient replaces the one the selection put there.
     c_.txtalbedo->setText(num::generalText(gCoeffAlbedo));
@@ -467,12 +475,70 @@ void frmUno::S_RiprendiPro() {
 
 // --- Commands ----------------------------------------------------------------------------------
 
-void frmUno::cmdOK_Click() { hide(); }
+data::ProjectTexts frmUno::projectTexts() const {
+    data::ProjectTexts t;
+    t.Utente = c_.txtUtente->text();
+    t.PtzaImp = c_.txtPtzaImp->text();
+    t.LineaMT = c_.txtFase->text();
+    t.Consumo = c_.txtConsumo->text();
+    t.AreaDisp = c_.txtArea->text();
+    t.Note = c_.txtNote->text();
+    t.Luogo = c_.cboCitta->currentText();
+    t.IDLuogo = glb::gIDCitta;
+    t.Azimut = c_.txtAzimut->text();
+    t.Tilt = c_.txtTilt->text();
+    t.coeffAlbedo = c_.txtalbedo->text();
+    t.IDalbedo = c_.cboAlbedo->currentIndex() < 0 ? 0 : c_.cboAlbedo->currentData().toInt();
+    t.DescAlbedo = c_.cboAlbedo->currentText();
+    const std::array<QString*, 3> qty = {&t.QtaL1, &t.QtaL2, &t.QtaL3};
+    const std::array<std::int32_t*, 3> kit = {&t.IDKitL1, &t.IDKitL2, &t.IDKitL3};
+    const std::array<QString*, 3> kitName = {&t.nomeKitL1, &t.nomeKitL2, &t.nomeKitL3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        QComboBox* list = c_.cboKitFase[i];
+        *qty[i] = c_.txtLinea[i]->text();
+        *kit[i] = list->currentIndex() < 0 ? 0 : list->currentData().toInt();
+        *kitName[i] = list->currentText();
+    }
+    return t;
+}
+
+// Rewrites the open project's row with what the window shows; the window stays open. With no
+// open project (or one that was deleted) there is no row and nothing is written.
+void frmUno::cmdApplica_Click() {
+    try {
+        data::Projects(glb::gDb->sql()).update(glb::gIDProgetto, projectTexts());
+    } catch (const RunError& e) {
+        if (e.number() == err::TypeMismatch || e.number() == err::Overflow) {
+            // A field the record cannot take: nothing was written.
+            MsgBox(QStringLiteral("Progetto non aggiornato: ") + e.description(), MsgButtons::Ok,
+                   MsgIcon::Critical);
+        } else {
+            S_MostraErrore(e);
+        }
+    }
+}
+
+// Takes the design over into the current project, from which "Salva..." stores it, and hides
+// the window (it keeps its values). A number field that cannot be read refuses OK with a
+// message naming it, and nothing is taken over.
+void frmUno::cmdOK_Click() {
+    data::ProjectRecord p;
+    try {
+        p = data::projectFromTexts(projectTexts());
+    } catch (const RunError& e) {
+        MsgBox(QStringLiteral("Progetto non confermato: ") + e.description(), MsgButtons::Ok,
+               MsgIcon::Critical);
+        return;
+    }
+    glb::setCurrentProject(p);
+    hide();
+}
 
 void frmUno::CmdCancel_Click() {
     glb::gModoPro = glb::kModoAT;
     hide();
     deleteLater();
+    frmListino::unload();
 }
 
 void frmUno::reject() { CmdCancel_Click(); }

@@ -30,6 +30,8 @@
 // nothing and the window stays usable.
 #pragma once
 
+#include "data/projects.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -93,14 +95,19 @@ public:
         PanelStatusBar* sbStatusBar = nullptr;
 
         QPushButton *cmdApplica = nullptr, *CmdDettagli = nullptr, *cmdPrint = nullptr,
-                    *CmdCancel = nullptr, *cmdOK = nullptr;
+                    *CmdCancel = nullptr, *cmdOK = nullptr, *cmdPdf = nullptr;
     };
     const Controls& controls() const { return c_; }
 
     // Command buttons (project record, details, printing) are wired by the windows that own
     // those features; the sizing window exposes its handlers.
+    void cmdApplica_Click();
     void cmdOK_Click();
     void CmdCancel_Click();
+    // Details, printing and PDF export (frmuno_print.cpp).
+    void CmdDettagli_Click();
+    void cmdPrint_Click();
+    void cmdPdf_Click();
 
     // Resumes the current project of the shared state into the controls, as if the designer
     // had entered it (runs on activation when gModoPro is "APRI").
@@ -142,6 +149,9 @@ private:
     void S_CalcKit(int index);
     void S_CtrlOVER();
     bool plantHasPower() const;
+    // The design as the project record holds it: the texts of the fields and the lists'
+    // selected entries.
+    data::ProjectTexts projectTexts() const;
 
     // Runs an event handler: a fault is reported once for the outermost event, however many
     // handlers the program's own assignments set off inside it.

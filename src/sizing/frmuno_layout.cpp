@@ -344,7 +344,7 @@ void frmUno::buildLayout() {
             c_.txtTipoInv[i]->setMinimumWidth(150);
             c_.txtTipoM[i] = f.output(indexed("txtTipoM", i), 0, Qt::AlignLeft);
             c_.txtTipoM[i]->setMinimumWidth(140);
-            c_.txtSizeM[i] = f.output(indexed("txtSizeM", i), 84, Qt::AlignLeft);
+            c_.txtSizeM[i] = f.output(indexed("txtSizeM", i), 100, Qt::AlignLeft);
             const std::array<QWidget*, 13> cells = {
                 c_.cboKitFase[i], c_.txtLinea[i],       c_.txtPotenzaFase[i], c_.txtmq[i],
                 c_.txtEnerFase[i], c_.txtStringeL[i],   c_.txtModStringaL[i], c_.txtModTotL[i],
@@ -402,9 +402,15 @@ void frmUno::buildLayout() {
     c_.CmdDettagli = button(QStringLiteral("CmdDettagli"), QStringLiteral("&Dettagli"));
     c_.cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Stampa"));
     c_.cmdPrint->setIcon(QIcon(QStringLiteral(":/images/print.svg")));
+    c_.cmdPdf = button(QStringLiteral("cmdPdf"), QStringLiteral("Esporta &PDF..."));
+    c_.cmdPdf->setIcon(QIcon(QStringLiteral(":/images/pdf.svg")));
+    connect(c_.CmdDettagli, &QPushButton::clicked, this, &frmUno::CmdDettagli_Click);
+    connect(c_.cmdPrint, &QPushButton::clicked, this, &frmUno::cmdPrint_Click);
+    connect(c_.cmdPdf, &QPushButton::clicked, this, &frmUno::cmdPdf_Click);
     c_.CmdCancel = button(QStringLiteral("CmdCancel"), QStringLiteral("&Cancel"));
     c_.cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("&OK"));
     connect(c_.cmdOK, &QPushButton::clicked, this, &frmUno::cmdOK_Click);
+    connect(c_.cmdApplica, &QPushButton::clicked, this, &frmUno::cmdApplica_Click);
     connect(c_.CmdCancel, &QPushButton::clicked, this, &frmUno::CmdCancel_Click);
 
     c_.sbStatusBar = new PanelStatusBar(this);
@@ -426,6 +432,7 @@ void frmUno::buildLayout() {
     buttons->addWidget(c_.cmdApplica);
     buttons->addWidget(c_.CmdDettagli);
     buttons->addWidget(c_.cmdPrint);
+    buttons->addWidget(c_.cmdPdf);
     buttons->addStretch(1);
     buttons->addWidget(c_.cmdOK);
     buttons->addWidget(c_.CmdCancel);

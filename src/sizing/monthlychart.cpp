@@ -33,9 +33,11 @@ struct AxisScale {
     int decimals;
 };
 
-// Value-axis range that holds lowest..highest and includes 0, split into at most eight
-// intervals of 1, 2, 2.5 or 5 times a power of ten (so 7.1 kWh/m² -> 0..8 by 1, 3.6 -> 0..4
-// by 0.5). An empty or all-zero grid shows 0..1 rather than a degenerate axis.
+// Value-axis range that holds lowest..highest and includes 0, split into at most six
+// intervals of 1, 2, 2.5 or 5 times a power of ten (so 7.1 kWh/m² -> 0..8 by 2, 3.6 -> 0..4
+// by 1). An all-zero grid, as before the first locality is loaded, shows 0..1 rather than a
+// degenerate axis. Few ticks keep the chart readable and its relayout cheap: every label
+// is measured again whenever the scale changes.
 AxisScale niceScale(double lowest, double highest) {
     constexpr int kMaxIntervals = 6;
     double lo = std::min(0.0, lowest);
@@ -88,11 +90,10 @@ MonthlyChart::MonthlyChart(QWidget* parent)
     chart->setDropShadowEnabled(false);
     // The white chart fills the view's frame edge to edge.
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setMargins(QMargins(8, 6, 10, 4));
+    chart->setMargins(QMargins(6, 4, 10, 0));
     chart->setTitle(QStringLiteral("Irraggiamento su piano orizzontale - inclinato ed orientato"));
     QFont titleFont = font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 1);
     chart->setTitleFont(titleFont);
     chart->setTitleBrush(QColor(0x30, 0x30, 0x30));
 
@@ -117,9 +118,8 @@ MonthlyChart::MonthlyChart(QWidget* parent)
     monthAxis_->append(months);
     monthAxis_->setGridLineVisible(false);
     valueAxis_->setTitleText(QStringLiteral("kWh/m2/giorno"));
-    QFont axisTitleFont = font();
-    axisTitleFont.setBold(true);
-    valueAxis_->setTitleFont(axisTitleFont);
+    valueAxis_->setTitleFont(font());
+    valueAxis_->setTitleBrush(QColor(0x30, 0x30, 0x30));
     valueAxis_->setGridLineColor(QColor(0xDD, 0xDD, 0xDD));
     valueAxis_->setMinorGridLineVisible(false);
     const QColor axisLine(0x88, 0x88, 0x88);
@@ -128,6 +128,8 @@ MonthlyChart::MonthlyChart(QWidget* parent)
         axis->setLinePenColor(axisLine);
         axis->setLabelsBrush(QColor(0x30, 0x30, 0x30));
         axis->setLabelsFont(font());
+        // In a short or narrow window a month's name must stay whole, not become "M...".
+        axis->setTruncateLabels(false);
     }
     chart->addAxis(monthAxis_, Qt::AlignBottom);
     chart->addAxis(valueAxis_, Qt::AlignLeft);
@@ -139,6 +141,8 @@ MonthlyChart::MonthlyChart(QWidget* parent)
     chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
 
     setChart(chart);
+    // Bars and grid lines are upright rectangles and lines: they need no antialiasing, and
+    // without it a repaint costs about a third (text is still smoothed).
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::StyledPanel);
     connect(series_, &QBarSeries::hovered, this, &MonthlyChart::showBarTip);
@@ -200,6 +204,8 @@ void MonthlyChart::flush() {
             }
         }
     }
+    // Ticks and label format first: a new range relays the axis out at once and should
+    // already see them.
     const AxisScale s = niceScale(lowest, highest);
     const int ticks = int(std::lround((s.top - s.bottom) / s.step)) + 1;
     if (valueAxis_->tickCount() != ticks) {

@@ -5,11 +5,16 @@
 
 #include <QtTest>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace solvan;
 
@@ -29,6 +34,64 @@ int errorOf(const std::function<void()>& call) {
     return kNoError;
 }
 
+// What a pattern made of placeholders only ("##,##0.00", "###.0", "##") shows for a value,
+// built the slow way on the decimal text: `significant` digits from to_chars, rounded half
+// away from zero to the pattern's decimals digit by digit.
+QString plainText(double value, int significant, const num::NumberPattern& p) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                   std::chars_format::scientific, significant - 1);
+    const std::string sci(buf, res.ptr);
+    const auto e = sci.find('e');
+    std::string digits = sci.substr(0, 1) + (e > 1 ? sci.substr(2, e - 2) : "");
+    const int exponent = std::stoi(sci.substr(e + 1));
+    // Digits with the point after `point` of them, zeros added on either side as needed.
+    int point = exponent + 1;
+    if (point <= 0) {
+        digits.insert(0, std::string(static_cast<size_t>(1 - point), '0'));
+        point = 1;
+    }
+    if (static_cast<int>(digits.size()) < point + p.decimals()) {
+        digits.append(static_cast<size_t>(point + p.decimals()) - digits.size(), '0');
+    }
+    const bool up = static_cast<int>(digits.size()) > point + p.decimals() &&
+                    digits[static_cast<size_t>(point + p.decimals())] >= '5';
+    digits.resize(static_cast<size_t>(point + p.decimals()));
+    for (int k = static_cast<int>(digits.size()) - 1; up; --k) {
+        if (k < 0) {
+            digits.insert(0, "1");
+            ++point;
+            break;
+        }
+        digits[static_cast<size_t>(k)] =
+            digits[static_cast<size_t>(k)] == '9' ? '0' : digits[k] + 1;
+        if (digits[static_cast<size_t>(k)] != '0') {
+            break;
+        }
+    }
+    std::string whole = digits.substr(0, static_cast<size_t>(point));
+    std::string decimals = digits.substr(static_cast<size_t>(point));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    const bool zero = whole.empty() && decimals.find_first_not_of('0') == std::string::npos;
+    if (static_cast<int>(whole.size()) < p.minIntDigits()) {
+        whole.insert(0, static_cast<size_t>(p.minIntDigits()) - whole.size(), '0');
+    }
+    while (static_cast<int>(decimals.size()) > p.minDecimals() && decimals.back() == '0') {
+        decimals.pop_back();
+    }
+    std::string text = value < 0 && !zero ? "-" : "";
+    for (size_t k = 0; k < whole.size(); ++k) {
+        if (p.grouping() && k > 0 && (whole.size() - k) % 3 == 0) {
+            text += ',';
+        }
+        text += whole[k];
+    }
+    if (p.point() >= 0) {
+        text += '.' + decimals;
+    }
+    return QString::fromStdString(text);
+}
+
 }  // namespace
 
 class TestNumbers : public QObject {
@@ -38,6 +101,8 @@ private Q_SLOTS:
     void leadingNumber_data();
     void leadingNumber();
     void leadingNumberOverflow();
+    void readingRoundsCorrectly_data();
+    void readingRoundsCorrectly();
 
     void generalText_data();
     void generalText();
@@ -47,6 +112,10 @@ private Q_SLOTS:
     void formatNumber_data();
     void formatNumber();
     void formatNumberNonFinite();
+    void numberPatternReading();
+    void plainPatternsRoundOnTheDecimalForm_data();
+    void plainPatternsRoundOnTheDecimalForm();
+    void appendToText();
 
     void toInteger_data();
     void toInteger();
@@ -105,6 +174,38 @@ void TestNumbers::leadingNumber() {
 void TestNumbers::leadingNumberOverflow() {
     QCOMPARE(errorOf([] { num::leadingNumber(u"1e999"); }), err::Overflow);
     QCOMPARE(errorOf([] { num::leadingNumber(u"-2e400abc"); }), err::Overflow);
+}
+
+// The reading is exact to the last bit: the nearest double, as from_chars finds it, also
+// where a text has more digits than a double holds or lies half-way between two doubles.
+void TestNumbers::readingRoundsCorrectly_data() {
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("caption") << "4.35";
+    QTest::newRow("negative") << "-0.1";
+    QTest::newRow("many decimals") << "3224.99250000000001";
+    QTest::newRow("2^53 + 1, half-way") << "9007199254740993";
+    QTest::newRow("2^53 + 1 with a decimal") << "9007199254740993.0";
+    QTest::newRow("19 digits") << "1234567890123456789";
+    QTest::newRow("20 digits") << "12345678901234567890";
+    QTest::newRow("24 digits") << "123456789012345678901234";
+    QTest::newRow("22 decimals") << "0.0000000000000000000001";
+    QTest::newRow("23 decimals") << "0.00000000000000000000001";
+    QTest::newRow("long fraction") << "0.1234567890123456789";
+    QTest::newRow("leading zeros") << "000000000000000000000042.5";
+    QTest::newRow("exponent") << "1.7976931348623157e308";
+    QTest::newRow("half-way between floats") << "0.30000000000000004";
+}
+
+void TestNumbers::readingRoundsCorrectly() {
+    QFETCH(QString, text);
+    const std::string ascii = text.toStdString();
+    double expected = 0;
+    std::from_chars(ascii.data(), ascii.data() + ascii.size(), expected);
+    QCOMPARE(std::bit_cast<std::uint64_t>(num::leadingNumber(text)),
+             std::bit_cast<std::uint64_t>(expected));
+    QCOMPARE(std::bit_cast<std::uint64_t>(num::parseNumber(text)),
+             std::bit_cast<std::uint64_t>(expected));
 }
 
 void TestNumbers::generalText_data() {
@@ -254,6 +355,17 @@ void TestNumbers::formatNumber() {
     const QString got = single ? num::formatNumber(static_cast<float>(value), pattern)
                                : num::formatNumber(value, pattern);
     QCOMPARE(got, expected);
+
+    // The same through a pattern read ahead.
+    const num::NumberPattern preRead(pattern);
+    QCOMPARE(single ? num::formatNumber(static_cast<float>(value), preRead)
+                    : num::formatNumber(value, preRead),
+             expected);
+    if (single) {
+        QString text = QStringLiteral("x");
+        num::appendNumber(text, static_cast<float>(value), preRead);
+        QCOMPARE(text, u'x' + expected);
+    }
 }
 
 void TestNumbers::formatNumberNonFinite() {
@@ -261,6 +373,93 @@ void TestNumbers::formatNumberNonFinite() {
     QCOMPARE(errorOf([] { num::formatNumber(kInf, u"#0 €"); }), err::Overflow);
     QCOMPARE(errorOf([] { num::formatNumber(std::numeric_limits<float>::quiet_NaN(), u"##"); }),
              err::Overflow);
+}
+
+void TestNumbers::numberPatternReading() {
+    // Read at compile time, for captions kept in constants.
+    static constexpr num::NumberPattern grouped{u"##,##0.00"};
+    static_assert(grouped.grouping() && grouped.plain());
+    static_assert(grouped.intPlaces() == 5 && grouped.minIntDigits() == 1);
+    static_assert(grouped.decimals() == 2 && grouped.minDecimals() == 2);
+    static constexpr num::NumberPattern area{u"##.#0"};
+    static_assert(area.minIntDigits() == 0 && area.decimals() == 2 && area.minDecimals() == 2);
+    static constexpr num::NumberPattern optional{u"0.0#"};
+    static_assert(optional.minIntDigits() == 1 && optional.minDecimals() == 1);
+    static_assert(num::NumberPattern(u"##").point() < 0);
+
+    // Literals and commas that do not group are copied, so they take the general way.
+    static_assert(!num::NumberPattern(u"#0 €").plain());
+    static_assert(!num::NumberPattern(u"#,").plain());
+    static_assert(!num::NumberPattern(u",##").plain());
+    static_assert(!num::NumberPattern(u"").plain());
+    QCOMPARE(num::formatNumber(5.0, num::NumberPattern(u"#,")), QStringLiteral("5,"));
+    QCOMPARE(num::formatNumber(5.0, num::NumberPattern(u",##")), QStringLiteral(",5"));
+    QCOMPARE(num::formatNumber(2.5f, num::NumberPattern(u"")), QStringLiteral("2.5"));
+}
+
+void TestNumbers::plainPatternsRoundOnTheDecimalForm_data() {
+    QTest::addColumn<QString>("pattern");
+    for (const char* p : {"##,##0.00", "###0.00", "###.0", "##.#0", "##", "0.0#", "00000", ".000",
+                          "#,##0.######"}) {
+        QTest::newRow(p) << QString::fromLatin1(p);
+    }
+}
+
+// The digit arithmetic of plain patterns against the decimal text, over magnitudes from
+// 1e-9 to 1e12, values just around the rounding points (x.xx5, 9.995, 0.5) and the carries
+// that add an integer digit or a group.
+void TestNumbers::plainPatternsRoundOnTheDecimalForm() {
+    QFETCH(QString, pattern);
+    const num::NumberPattern p(pattern);
+    QVERIFY(p.plain());
+    std::uint64_t seed = 0x9e3779b97f4a7c15;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    std::vector<double> values = {0.5,    0.05,    0.005,    0.0005,     9.995,
+                                  99.995, 999.995, 999999.5, 0.95,       0.995,
+                                  1.005,  2.675,   1e-9,     4.99999e-3, 123456789012.0};
+    for (int i = 0; i < 4000; ++i) {
+        const double mantissa = static_cast<double>(next() % 100000000) / 1e8;
+        const int exponent = static_cast<int>(next() % 22) - 9;
+        values.push_back(mantissa * std::pow(10.0, exponent));
+        // Ends in 5 just below the last decimal: the half-way cases.
+        values.push_back((static_cast<double>(next() % 2000000) + 0.5) / 1000.0);
+    }
+    for (const double v : values) {
+        for (const double signedValue : {v, -v}) {
+            const float single = static_cast<float>(signedValue);
+            QCOMPARE(num::formatNumber(single, p), plainText(single, 7, p));
+            QCOMPARE(num::formatNumber(signedValue, p), plainText(signedValue, 15, p));
+        }
+    }
+}
+
+void TestNumbers::appendToText() {
+    QString text = QStringLiteral(" ");
+    num::appendGeneralText(text, 4.0f);
+    text += u':';
+    num::appendNumber(text, 29.6f, num::NumberPattern(u"##"));
+    QCOMPARE(text, QStringLiteral(" 4:30"));
+    num::appendNumber(text, 0.0f, num::NumberPattern(u"##"));  // "##" shows nothing for 0
+    QCOMPARE(text, QStringLiteral(" 4:30"));
+    num::appendGeneralText(text, 1.5e-7f);
+    num::appendNumber(text, 632.0f, num::NumberPattern(u" #0 €"));  // a literal: general way
+    QCOMPARE(text, QStringLiteral(" 4:301.5E-07 632 €"));
+
+    // A fault leaves the text as it was.
+    const QString before = text;
+    QCOMPARE(errorOf([&] { num::appendGeneralText(text, std::numeric_limits<float>::infinity()); }),
+             err::Overflow);
+    QCOMPARE(errorOf([&] {
+                 num::appendNumber(text, std::numeric_limits<float>::quiet_NaN(),
+                                   num::NumberPattern(u"##0.00"));
+             }),
+             err::Overflow);
+    QCOMPARE(text, before);
 }
 
 void TestNumbers::toInteger_data() {

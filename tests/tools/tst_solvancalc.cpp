@@ -144,6 +144,21 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty());
     }
 
+    // A saved project is computed as the open dialog and the sizing window resume it.
+    void savedProject() {
+        const QJsonObject o = json({QStringLiteral("--progetto"), QStringLiteral("1")});
+        QCOMPARE(o[QStringLiteral("cboCitta")].toString(), QStringLiteral("Roma (Ciampino)"));
+        QCOMPARE(o[QStringLiteral("cboKitFase")].toArray().at(0).toString(), QStringLiteral("KIT 3.0 kWp poli"));
+        QCOMPARE(o[QStringLiteral("txtPotenzaTot")].toString(), QStringLiteral("3"));
+        QCOMPARE(o[QStringLiteral("lblAttenzione")].toBool(), false);
+        const Run missing = run({QStringLiteral("--progetto"), QStringLiteral("77")});
+        QCOMPARE(missing.exitCode, 2);
+        QVERIFY(missing.err.contains(QStringLiteral("nessun progetto con id 77")));
+        const Run mixed = run({QStringLiteral("--progetto"), QStringLiteral("1"), QStringLiteral("--tilt"),
+                               QStringLiteral("20")});
+        QCOMPARE(mixed.exitCode, 2);
+    }
+
     void missingDatabase() {
         QProcess p;
         p.setProcessEnvironment(sandbox_.environment());

@@ -1,4 +1,4 @@
-// The stand-ins for the common controls of the sizing window: the arrow pair that steps the
+// The stand-ins for the controls of the sizing window: the arrow pair that steps the
 // tilt and azimuth fields, the monthly chart, the status bar with numbered panels.
 #include "core/runerror.h"
 #include "shell/controls/panelstatusbar.h"
@@ -205,8 +205,8 @@ private Q_SLOTS:
             QCOMPARE(chart.barSet(2)->at(m - 1), kHorizontal[m - 1]);
         }
         QCOMPARE(chart.valueAxis()->min(), 0.0);
-        QCOMPARE(chart.valueAxis()->max(), 8.0);  // highest value 7.1, ticks of 1
-        QCOMPARE(chart.valueAxis()->tickCount(), 9);
+        QCOMPARE(chart.valueAxis()->max(), 8.0);  // highest value 7.1, ticks of 2
+        QCOMPARE(chart.valueAxis()->tickCount(), 5);
 
         // Text is read by its leading number.
         chart.setColumn(2);
@@ -218,24 +218,29 @@ private Q_SLOTS:
         QCOMPARE(chart.value(2, 8), 0.0);
         chart.flush();
         QCOMPARE(chart.barSet(2)->at(6), 12.5);
-        QCOMPARE(chart.valueAxis()->max(), 14.0);  // ticks of 2
+        QCOMPARE(chart.valueAxis()->max(), 12.5);  // ticks of 2.5
     }
 
+    // The value axis: 0 to the highest value rounded up to a tick of 1, 2, 2.5 or 5 times a
+    // power of ten, at most six intervals, labels with the decimals the tick needs.
     void chartAxisFollowsData_data() {
         QTest::addColumn<double>("highest");
         QTest::addColumn<double>("top");
         QTest::addColumn<int>("ticks");
-        QTest::newRow("all zero") << 0.0 << 1.0 << 6;
-        QTest::newRow("3.6") << 3.6 << 4.0 << 9;
-        QTest::newRow("7.1") << 7.1 << 8.0 << 9;
-        QTest::newRow("exactly 8") << 8.0 << 8.0 << 9;
-        QTest::newRow("8.2") << 8.2 << 10.0 << 6;
-        QTest::newRow("0.3") << 0.3 << 0.3 << 7;  // ticks of 0.05
+        QTest::addColumn<QString>("format");
+        QTest::newRow("all zero") << 0.0 << 1.0 << 6 << "%.1f";
+        QTest::newRow("3.6") << 3.6 << 4.0 << 5 << "%.0f";
+        QTest::newRow("7.1") << 7.1 << 8.0 << 5 << "%.0f";
+        QTest::newRow("exactly 8") << 8.0 << 8.0 << 5 << "%.0f";
+        QTest::newRow("8.2") << 8.2 << 10.0 << 6 << "%.0f";
+        QTest::newRow("12.5") << 12.5 << 12.5 << 6 << "%.1f";
+        QTest::newRow("0.3") << 0.3 << 0.3 << 7 << "%.2f";
     }
     void chartAxisFollowsData() {
         QFETCH(double, highest);
         QFETCH(double, top);
         QFETCH(int, ticks);
+        QFETCH(QString, format);
         ui::MonthlyChart chart;
         fill(chart, kTilted, kHorizontal);
         QCoreApplication::processEvents();
@@ -248,6 +253,7 @@ private Q_SLOTS:
         QVERIFY2(qFuzzyCompare(chart.valueAxis()->max(), top),
                  qPrintable(QString::number(chart.valueAxis()->max())));
         QCOMPARE(chart.valueAxis()->tickCount(), ticks);
+        QCOMPARE(chart.valueAxis()->labelFormat(), format);
     }
 
     void chartRejectsPointsOutsideTheGrid() {

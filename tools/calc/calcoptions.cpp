@@ -84,6 +84,7 @@ QString calcUsage() {
         "  --linea M|T               linea monofase o trifase\n"
         "  --utente TESTO            nome dell'utente\n"
         "  --note TESTO              note\n"
+        "  --progetto ID             calcola il progetto salvato con questo numero (id)\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
         "  --help                    questo aiuto\n\n"
         "Uscita: 0 fatto, 2 opzioni errate o database mancante, 3 la finestra ha segnalato un "
@@ -152,9 +153,18 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
             o.utente = take();
         } else if (name == QLatin1String("--note")) {
             o.note = take();
+        } else if (name == QLatin1String("--progetto")) {
+            o.progetto = wholeNumber(name, take(), 1, 2147483647);
         } else {
             refuse(QStringLiteral("opzione sconosciuta \"%1\" (--help per l'elenco).").arg(name));
         }
+    }
+    const bool designOptions = o.localita || o.superficie || o.tilt || o.azimut || o.kit[0] ||
+                               o.kit[1] || o.kit[2] || o.potenzaImpegnata || o.consumo || o.area ||
+                               o.linea || o.utente || o.note;
+    if (o.progetto && designOptions) {
+        refuse(QStringLiteral("--progetto calcola un progetto salvato così com'è: non si combina "
+                              "con le opzioni del progetto."));
     }
     return o;
 }

@@ -36,6 +36,7 @@ struct CalcOptions {
     std::optional<std::int32_t> consumo;
     std::optional<std::int16_t> area;
     std::optional<QString> linea, utente, note;
+    std::optional<std::int32_t> progetto;  // a saved project instead of the design options
 };
 
 // Reads the command line (the program name first). A bad option raises RunError with an

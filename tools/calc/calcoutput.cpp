@@ -32,11 +32,13 @@ const QStringList kMonths = {
     QStringLiteral("Luglio"),  QStringLiteral("Agosto"),   QStringLiteral("Settembre"),
     QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
 
-QString cell(const QString& text, int width) { return text.rightJustified(width); }
+QString cell(const QString& text, int width) {
+    return text.rightJustified(width);
+}
 
 }  // namespace
 
-QString jsonReport(const ui::frmUno::Controls& c) {
+QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d) {
     QJsonObject o;
     o[QStringLiteral("cboCitta")] = c.cboCitta->currentText();
     o[QStringLiteral("lblAslm")] = c.lblAslm->text();
@@ -81,17 +83,33 @@ QString jsonReport(const ui::frmUno::Controls& c) {
     o[QStringLiteral("txtEnergiaI")] = c.txtEnergiaI->text();
     o[QStringLiteral("lblAttenzione")] = !c.lblAttenzione->isHidden();
     o[QStringLiteral("sbStatusBar")] = c.sbStatusBar->panelText(1);
+
+    QJsonObject detail;
+    detail[QStringLiteral("txtPrzMod")] = texts(d.txtPrzMod);
+    detail[QStringLiteral("txtPrzModTOT")] = d.txtPrzModTOT->text();
+    detail[QStringLiteral("txtPrzInv")] = texts(d.txtPrzInv);
+    detail[QStringLiteral("txtPrzInvTOT")] = d.txtPrzInvTOT->text();
+    detail[QStringLiteral("txtPrzStruTER")] = texts(d.txtPrzStruTER);
+    detail[QStringLiteral("txtSumStruPzT")] = d.txtSumStruPzT->text();
+    detail[QStringLiteral("txtPrzStruFAL")] = texts(d.txtPrzStruFAL);
+    detail[QStringLiteral("txtSumStruPzF")] = d.txtSumStruPzF->text();
+    detail[QStringLiteral("txtPzTerrazzo")] = texts(d.txtPzTerrazzo);
+    detail[QStringLiteral("txtTOTPzTerrazzo")] = d.txtTOTPzTerrazzo->text();
+    detail[QStringLiteral("txtPzFalda")] = texts(d.txtPzFalda);
+    detail[QStringLiteral("txtTOTPzFalda")] = d.txtTOTPzFalda->text();
+    o[QStringLiteral("frmListino")] = detail;
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
-QString readableReport(const ui::frmUno::Controls& c) {
+QString readableReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d) {
     QString r;
     auto line = [&r](const QString& s = {}) { r += s + QLatin1Char('\n'); };
     line(QStringLiteral("ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV"));
     line();
-    line(QStringLiteral("Località:        %1 (altezza s.l.m. %2 m, latitudine %3°, longitudine %4°)")
-             .arg(c.cboCitta->currentText(), c.lblAslm->text(), c.lblLatitudine->text(),
-                  c.lblLongitudine->text()));
+    line(
+        QStringLiteral("Località:        %1 (altezza s.l.m. %2 m, latitudine %3°, longitudine %4°)")
+            .arg(c.cboCitta->currentText(), c.lblAslm->text(), c.lblLatitudine->text(),
+                 c.lblLongitudine->text()));
     line(QStringLiteral("Albedo:          %1 (coefficiente %2)")
              .arg(c.cboAlbedo->currentText(), c.txtalbedo->text()));
     line(QStringLiteral("Piano moduli:    tilt %1°, azimut %2°")
@@ -100,7 +118,8 @@ QString readableReport(const ui::frmUno::Controls& c) {
     line(QStringLiteral("Irraggiamento medio giornaliero"));
     line(QStringLiteral("%1 %2 %3 %4")
              .arg(QStringLiteral("Mese").leftJustified(10), cell(QStringLiteral("Oriz. MJ/m²"), 12),
-                  cell(QStringLiteral("Oriz. kWh/m²"), 13), cell(QStringLiteral("Incl. kWh/m²"), 13)));
+                  cell(QStringLiteral("Oriz. kWh/m²"), 13),
+                  cell(QStringLiteral("Incl. kWh/m²"), 13)));
     for (int m = 0; m < 12; ++m) {
         line(QStringLiteral("%1 %2 %3 %4")
                  .arg(kMonths[m].leftJustified(10), cell(c.lblMj[m]->text(), 12),
@@ -129,16 +148,43 @@ QString readableReport(const ui::frmUno::Controls& c) {
     for (int i = 0; i < 3; ++i) {
         line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                  .arg(QStringLiteral("L%1").arg(i + 1).leftJustified(5),
-                      c.cboKitFase[i]->currentText().leftJustified(20), cell(c.txtLinea[i]->text(), 5),
-                      cell(c.txtPotenzaFase[i]->text(), 10), cell(c.txtmq[i]->text(), 8),
-                      cell(c.txtStringeL[i]->text(), 8), cell(c.txtModTotL[i]->text(), 7),
-                      cell(c.txtQtaInv[i]->text(), 8), cell(c.txtEnerFase[i]->text(), 12)));
+                      c.cboKitFase[i]->currentText().leftJustified(20),
+                      cell(c.txtLinea[i]->text(), 5), cell(c.txtPotenzaFase[i]->text(), 10),
+                      cell(c.txtmq[i]->text(), 8), cell(c.txtStringeL[i]->text(), 8),
+                      cell(c.txtModTotL[i]->text(), 7), cell(c.txtQtaInv[i]->text(), 8),
+                      cell(c.txtEnerFase[i]->text(), 12)));
     }
     line(QStringLiteral("Totale: potenza %1 kWp, superficie %2 mq, stringhe %3, moduli %4, "
                         "inverter %5")
              .arg(c.txtPotenzaTot->text(), c.txtTotalMq->text(), c.txtTotalStringe->text(),
                   c.txtTotalModTot->text(), c.txtSumQtaInv->text()));
     line(QStringLiteral("Energia annua prodotta: %1 kWh").arg(c.txtEnergiaI->text()));
+    line();
+    // The priced composition. The list prices per phase are those of the kits; the two grand
+    // totals below are component sums (modules, inverters, structure), not their sum.
+    line(QStringLiteral("Composizione e prezzi [€]"));
+    line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+             .arg(QStringLiteral("Fase").leftJustified(7), QStringLiteral("Kit").leftJustified(20),
+                  cell(QStringLiteral("Moduli"), 9), cell(QStringLiteral("Inverter"), 9),
+                  cell(QStringLiteral("Str. terrazzo"), 14), cell(QStringLiteral("Str. falda"), 11),
+                  cell(QStringLiteral("Listino terrazzo"), 17),
+                  cell(QStringLiteral("Listino falda"), 14)));
+    for (int i = 0; i < 3; ++i) {
+        line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                 .arg(QStringLiteral("L%1").arg(i + 1).leftJustified(7),
+                      d.lblcboKitFase[i]->text().leftJustified(20), cell(d.txtPrzMod[i]->text(), 9),
+                      cell(d.txtPrzInv[i]->text(), 9), cell(d.txtPrzStruTER[i]->text(), 14),
+                      cell(d.txtPrzStruFAL[i]->text(), 11), cell(d.txtPzTerrazzo[i]->text(), 17),
+                      cell(d.txtPzFalda[i]->text(), 14)));
+    }
+    line(QStringLiteral("%1 %2 %3 %4 %5 %6")
+             .arg(QStringLiteral("Totale").leftJustified(7), QString().leftJustified(20),
+                  cell(d.txtPrzModTOT->text(), 9), cell(d.txtPrzInvTOT->text(), 9),
+                  cell(d.txtSumStruPzT->text(), 14), cell(d.txtSumStruPzF->text(), 11)));
+    line(QStringLiteral("Prezzo di listino con struttura su terrazzo: %1")
+             .arg(d.txtTOTPzTerrazzo->text()));
+    line(QStringLiteral("Prezzo di listino con struttura su falda:    %1")
+             .arg(d.txtTOTPzFalda->text()));
     line();
     if (!c.lblAttenzione->isHidden()) {
         line(QStringLiteral("ATTENZIONE! ") + c.sbStatusBar->panelText(1));

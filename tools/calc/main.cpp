@@ -10,10 +10,12 @@
 #include "core/numbers.h"
 #include "core/regsettings.h"
 #include "data/database.h"
+#include "data/projects.h"
 #include "data/referencetables.h"
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
+#include "detail/frmlistino.h"
 #include "sizing/frmuno.h"
 #include "tools/calc/calcoptions.h"
 #include "tools/calc/calcoutput.h"
@@ -51,6 +53,7 @@ int main(int argc, char* argv[]) {
     // The window and the database go before the application object, whatever the way out.
     struct Release {
         ~Release() {
+            ui::frmListino::unload();
             ui::frmUno::unload();
             glb::gDb.reset();
         }
@@ -105,13 +108,36 @@ int main(int argc, char* argv[]) {
     }
 
     ui::frmUno* window = ui::frmUno::instance();
-    tools::loadCurrentProject(options, window->controls());
+    if (options.progetto) {
+        // As the open dialog picks it.
+        std::optional<data::ProjectRecord> project;
+        try {
+            project = data::Projects(glb::gDb->sql()).read(*options.progetto);
+        } catch (const RunError& e) {
+            return fail(e.description());
+        }
+        if (!project) {
+            return fail(QStringLiteral("--progetto: nessun progetto con id %1.").arg(*options.progetto));
+        }
+        glb::gIDProgetto = project->id;
+        glb::gNomeProgetto = project->NomeProgetto;
+        glb::setCurrentProject(*project);
+    } else {
+        tools::loadCurrentProject(options, window->controls());
+    }
     glb::gModoPro = glb::kModoApri;
     window->Form_Activate();
-    tools::restoreEmptyCustomerFields(options, window->controls());
+    if (!options.progetto) {
+        tools::restoreEmptyCustomerFields(options, window->controls());
+    }
 
-    const QString out = options.json ? tools::jsonReport(window->controls())
-                                     : tools::readableReport(window->controls());
+    // The composition detail fills itself from the design just computed, as at its activation.
+    ui::frmListino* detail = ui::frmListino::instance();
+    detail->Form_Activate();
+
+    const QString out = options.json
+                            ? tools::jsonReport(window->controls(), detail->controls())
+                            : tools::readableReport(window->controls(), detail->controls());
     std::fputs(qUtf8Printable(out), stdout);
     return reported ? 3 : 0;
 }

@@ -245,8 +245,8 @@ QString ChartValue::text() const {
 QString F_OreEquivalenti(float q) {
     const float hours = std::floor(q);
     const float minutes = 60.0f * (q - hours);
-    // Written in place: at most a blank, 13 characters of hours ("-1.234568E+07"), ":" and
-    // the minutes.
+    // A blank, at most 13 characters of hours ("-1.234568E+07"), ":" and two digits of
+    // minutes: one allocation.
     QString text;
     text.reserve(24);
     if (hours >= 0) {

@@ -1,0 +1,119 @@
+// The sizing window on the full reference database, offscreen.
+//
+//   BM_OpenSizingWindow  loading the window to its first complete design (lists filled,
+//                        first locality, surface and kits computed) and showing it
+//   BM_UpDownStep        one step of the tilt arrows: full recompute, captions and chart
+//   BM_SolvanCalcJson    `solvan-calc --json` end to end, as a process
+// The counter rss_MB of BM_OpenSizingWindow is this process's resident memory with the window
+// open.
+#include "core/regsettings.h"
+#include "data/database.h"
+#include "data/referencebuild.h"
+#include "shell/controls/updown.h"
+#include "shell/sharedstate.h"
+#include "sizing/frmuno.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace solvan;
+
+namespace {
+
+QTemporaryDir* sandbox = nullptr;
+constexpr std::int32_t kKey = 4242;
+
+QString dbPath() { return sandbox->filePath(QStringLiteral("solvan.db")); }
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void BM_OpenSizingWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        ui::frmUno* w = ui::frmUno::instance();
+        w->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        state.counters["rss_MB"] = residentMegabytes();
+        ui::frmUno::unload();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSizingWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_UpDownStep(benchmark::State& state) {
+    ui::frmUno* w = ui::frmUno::instance();
+    w->show();
+    QApplication::processEvents();
+    const ui::frmUno::Controls& c = w->controls();
+    bool up = true;
+    for (auto _ : state) {
+        // Between 30 and 31 degrees, so that every step changes the text.
+        up ? c.UpDown2->stepUp() : c.UpDown2->stepDown();
+        up = !up;
+        QApplication::processEvents();
+    }
+    ui::frmUno::unload();
+}
+BENCHMARK(BM_UpDownStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_SolvanCalcJson(benchmark::State& state) {
+    // The tool opens the file itself: this process lets it go meanwhile.
+    glb::gDb.reset();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"),
+                {QStringLiteral("--db"), dbPath(), QStringLiteral("--key"), QString::number(kKey),
+                 QStringLiteral("--localita"), QStringLiteral("51"), QStringLiteral("--kit"),
+                 QStringLiteral("L1=6:1"), QStringLiteral("--json")});
+        p.waitForFinished();
+        if (p.exitCode() != 0) {
+            state.SkipWithError(p.readAllStandardError().constData());
+            break;
+        }
+    }
+    glb::gDb = data::Database::openExclusive(dbPath());
+}
+BENCHMARK(BM_SolvanCalcJson)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    sandbox = &dir;
+    data::BuildOptions options;
+    options.target = dbPath();
+    options.key = kKey;
+    data::buildReferenceDatabase(data::loadReferenceData(), options);
+    glb::gDb = data::Database::openExclusive(dbPath());
+    glb::gKeyPublic = kKey;
+    glb::gModoPro = glb::kModoAT;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    glb::gDb.reset();
+    return 0;
+}

@@ -1,0 +1,371 @@
+// Projects end to end, offscreen, on a temporary database: confirm, save, open and resume,
+// apply, delete; and the faults the dialogs must not have.
+#include "data/database.h"
+#include "data/dialogs/dlgapri.h"
+#include "data/dialogs/dlgdelete.h"
+#include "data/dialogs/dlgsalva.h"
+#include "data/projects.h"
+#include "shell/controls/panelstatusbar.h"
+#include "shell/sharedstate.h"
+#include "sizing/frmuno.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace solvan;
+using solvan::test::MessageRecorder;
+using solvan::test::Sandbox;
+
+namespace {
+
+constexpr std::int32_t kKey = 2024;
+
+// Every text the sizing window shows, by control name.
+QMap<QString, QString> snapshot(ui::frmUno* w) {
+    QMap<QString, QString> out;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+        out[e->objectName()] = e->text();
+    }
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->objectName().isEmpty()) {
+            out[l->objectName()] = l->text();
+        }
+    }
+    for (QComboBox* c : w->findChildren<QComboBox*>()) {
+        out[c->objectName()] = c->currentText();
+    }
+    out[QStringLiteral("sbStatusBar")] = w->controls().sbStatusBar->panelText(1);
+    return out;
+}
+
+int projectCount() {
+    QSqlQuery q(glb::gDb->sql());
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM Progetti"));
+    q.next();
+    return q.value(0).toInt();
+}
+
+}  // namespace
+
+class TestProjects : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> sandbox_;
+    std::unique_ptr<MessageRecorder> messages_;
+
+    // A complete design entered by hand in the sizing window.
+    ui::frmUno* design() {
+        ui::frmUno* w = ui::frmUno::instance();
+        w->show();
+        const auto& c = w->controls();
+        c.cboCitta->setCurrentIndex(20);  // Firenze (Peretola)
+        c.cboAlbedo->setCurrentIndex(7);
+        c.cboKitFase[0]->setCurrentIndex(7);  // 5.0 kWp
+        c.txtLinea[2]->setText(QStringLiteral("2"));
+        c.cboKitFase[2]->setCurrentIndex(1);
+        c.txtUtente->setText(QStringLiteral("Verdi Anna"));
+        c.txtFase->setText(QStringLiteral("T"));
+        c.txtPtzaImp->setText(QStringLiteral("6"));
+        c.txtConsumo->setText(QStringLiteral("7000"));
+        c.txtArea->setText(QStringLiteral("50"));
+        c.txtNote->setText(QStringLiteral("Tetto piano, accesso dal cortile"));
+        c.txtAzimut->setText(QStringLiteral("10"));
+        c.txtTilt->setText(QStringLiteral("28"));
+        return w;
+    }
+
+    // Saves the current project under `name`, answering Yes to the question.
+    void save(const QString& name) {
+        ui::DlgSalva dialog;
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtnomePro"))->setText(name);
+        messages_->answers << ui::MsgResult::Yes;
+        dialog.OKButton_Click();
+    }
+
+    // Opens the project named `name` in the open dialog and confirms.
+    void pick(const QString& name) {
+        ui::DlgApri dialog;
+        QComboBox* list = dialog.listNomePro();
+        const int i = list->findText(name);
+        QVERIFY(i >= 0);
+        list->setCurrentIndex(i);
+        dialog.OKButton_Click();
+    }
+
+private Q_SLOTS:
+    void init() {
+        glb::resetAll();
+        glb::gModoPro = glb::kModoAT;
+        sandbox_ = std::make_unique<Sandbox>();
+        sandbox_->install(kKey);
+        glb::gDb = data::Database::openExclusive(sandbox_->databasePath());
+        glb::gKeyPublic = kKey;
+        messages_ = std::make_unique<MessageRecorder>();
+    }
+    void cleanup() {
+        ui::frmUno::unload();
+        messages_.reset();
+        glb::resetAll();
+        sandbox_.reset();
+    }
+
+    void confirmSaveOpenResumeApply() {
+        ui::frmUno* w = design();
+        const QMap<QString, QString> before = snapshot(w);
+        w->cmdOK_Click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(glb::gLuogo, QStringLiteral("Firenze (Peretola)"));
+        save(QStringLiteral("CASA VERDI"));
+        QCOMPARE(messages_->texts(), QStringList{QStringLiteral("Inserire un nuovo progetto?")});
+        QCOMPARE(projectCount(), 2);
+        ui::frmUno::unload();
+        glb::emptyCurrentProject();
+
+        pick(QStringLiteral("CASA VERDI"));
+        QCOMPARE(glb::gModoPro, QStringLiteral("APRI"));
+        w = ui::frmUno::instance();
+        w->show();
+        QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+        const QMap<QString, QString> resumed = snapshot(w);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            QCOMPARE(it.key() + QLatin1Char('=') + resumed.value(it.key()),
+                     it.key() + QLatin1Char('=') + it.value());
+        }
+
+        // A change rewritten in place with Apply shows when the project is opened again.
+        w->controls().txtTilt->setText(QStringLiteral("33"));
+        w->controls().txtNote->setText(QStringLiteral("Nota d'aggiornamento"));
+        w->cmdApplica_Click();
+        QCOMPARE(projectCount(), 2);
+        ui::frmUno::unload();
+        pick(QStringLiteral("CASA VERDI"));
+        w = ui::frmUno::instance();
+        w->show();
+        QCOMPARE(w->controls().txtTilt->text(), QStringLiteral("33"));
+        QCOMPARE(w->controls().txtNote->text(), QStringLiteral("Nota d'aggiornamento"));
+        QCOMPARE(glb::gNomeProgetto, QStringLiteral("CASA VERDI"));
+    }
+
+    void namesAreStoredAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrophe") << QStringLiteral("L'AQUILA - D'ANNUNZIO");
+        QTest::newRow("quotes") << QStringLiteral("\"VILLA\" 'ROSA'");
+        QTest::newRow("sql text") << QStringLiteral("X'; DROP TABLE Progetti; --");
+        QTest::newRow("accents") << QStringLiteral("CITTÀ DI FORLÌ");
+    }
+    void namesAreStoredAsTyped() {
+        QFETCH(QString, name);
+        design()->cmdOK_Click();
+        save(name);
+        QCOMPARE(projectCount(), 2);
+        QVERIFY(data::Projects(glb::gDb->sql()).nameExists(name));
+        ui::DlgApri dialog;
+        QVERIFY(dialog.listNomePro()->findText(name, Qt::MatchExactly) >= 0);
+        // A second save under the same name is found in the table.
+        messages_->clear();
+        save(name);
+        QVERIFY(messages_->texts().contains(QStringLiteral("Nome già presente.")));
+        QCOMPARE(projectCount(), 2);
+    }
+
+    void duplicateChecks() {
+        design()->cmdOK_Click();
+        {
+            // The list check is exact and keeps the dialog open.
+            ui::DlgSalva dialog;
+            dialog.show();
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtnomePro"))->setText(QStringLiteral("PROGETTO ESEMPIO"));
+            dialog.OKButton_Click();
+            QCOMPARE(messages_->texts(), QStringList{QStringLiteral("Nome già presente.")});
+            QCOMPARE(messages_->messages[0].icon, ui::MsgIcon::Critical);
+            QVERIFY(dialog.isVisible());
+        }
+        messages_->clear();
+        // A name that differs only by case passes the list; the table compares without case.
+        save(QStringLiteral("Progetto Esempio"));
+        QCOMPARE(messages_->texts(), (QStringList{QStringLiteral("Inserire un nuovo progetto?"),
+                                                  QStringLiteral("Nome già presente in archivio.")}));
+        QCOMPARE(projectCount(), 1);
+    }
+
+    void nothingSavedWithoutDesignOrName() {
+        save(QStringLiteral("SENZA PROGETTO"));  // no design confirmed: gLuogo is empty
+        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(projectCount(), 1);
+        design()->cmdOK_Click();
+        save(QString());
+        QVERIFY(messages_->messages.isEmpty());
+        messages_->answers.clear();
+        // Answering No writes nothing either.
+        ui::DlgSalva dialog;
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtnomePro"))->setText(QStringLiteral("NO"));
+        messages_->answers << ui::MsgResult::No;
+        dialog.OKButton_Click();
+        QCOMPARE(projectCount(), 1);
+    }
+
+    void okRefusesAFieldThatIsNotANumber_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("empty surface") << QStringLiteral("txtArea") << QString()
+                                       << QStringLiteral("Superficie disponibile [mq]");
+        QTest::newRow("empty consumption") << QStringLiteral("txtConsumo") << QString()
+                                           << QStringLiteral("Consumo annuo [kWh]");
+        QTest::newRow("point alone") << QStringLiteral("txtPtzaImp") << QStringLiteral(".")
+                                     << QStringLiteral("Potenza impegnata");
+        QTest::newRow("surface beyond 16 bits") << QStringLiteral("txtArea") << QStringLiteral("99999")
+                                                << QStringLiteral("Superficie disponibile [mq]");
+    }
+    void okRefusesAFieldThatIsNotANumber() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        ui::frmUno* w = design();
+        w->findChild<QLineEdit*>(field)->setText(text);
+        messages_->clear();
+        w->cmdOK_Click();
+        QCOMPARE(messages_->messages.size(), 1);
+        QVERIFY2(messages_->messages[0].text.contains(caption), qPrintable(messages_->messages[0].text));
+        QVERIFY(w->isVisible());
+        QVERIFY(glb::gLuogo.isEmpty());  // nothing taken over
+        QCOMPARE(glb::gIDKitL1, 0);
+    }
+
+    void applyRefusesAFieldAndLeavesTheRow() {
+        design()->cmdOK_Click();
+        save(QStringLiteral("ORIGINALE"));
+        ui::frmUno::unload();
+        pick(QStringLiteral("ORIGINALE"));
+        ui::frmUno* w = ui::frmUno::instance();
+        w->show();
+        const std::optional<data::ProjectRecord> before = data::Projects(glb::gDb->sql()).read(glb::gIDProgetto);
+        QVERIFY(before);
+        w->controls().txtUtente->setText(QStringLiteral("Altro nome"));
+        w->controls().txtConsumo->setText(QString());
+        messages_->clear();
+        w->cmdApplica_Click();
+        QCOMPARE(messages_->messages.size(), 1);
+        QVERIFY(messages_->messages[0].text.contains(QStringLiteral("Consumo annuo [kWh]")));
+        const auto after = data::Projects(glb::gDb->sql()).read(glb::gIDProgetto);
+        QCOMPARE(after->Utente, before->Utente);
+        QCOMPARE(after->Consumo, before->Consumo);
+    }
+
+    void applyWithNoOpenProjectWritesNothing() {
+        ui::frmUno* w = design();
+        const auto sample = data::Projects(glb::gDb->sql()).read(1);
+        w->cmdApplica_Click();
+        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(projectCount(), 1);
+        QCOMPARE(data::Projects(glb::gDb->sql()).read(1)->Utente, sample->Utente);
+    }
+
+    void deleteFlows() {
+        design()->cmdOK_Click();
+        save(QStringLiteral("PRIMO"));
+        save(QStringLiteral("SECONDO"));
+        messages_->clear();
+        ui::DlgDelete dialog;
+        QComboBox* list = dialog.listNomePro();
+        QCOMPARE(list->count(), 3);
+        // The first entry, the sample project with id 1, survives every press silently.
+        QCOMPARE(glb::gIDProgetto, 1);
+        dialog.cmdCancella_Click();
+        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(list->count(), 3);
+        list->setCurrentIndex(2);
+        const std::int32_t id = glb::gIDProgetto;
+        dialog.cmdCancella_Click();
+        QCOMPARE(messages_->texts(),
+                 QStringList{QStringLiteral("Progetto #%1-SECONDO eliminato!").arg(id)});
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(glb::gIDProgetto, 1);
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblID"))->text(), QStringLiteral("1"));
+        QVERIFY(!data::Projects(glb::gDb->sql()).read(id));
+        QCOMPARE(projectCount(), 2);
+    }
+
+    // Highlighting a project in the delete dialog must not redirect Apply.
+    void deleteDialogDoesNotRedirectApply() {
+        design()->cmdOK_Click();
+        save(QStringLiteral("APERTO"));
+        ui::frmUno::unload();
+        pick(QStringLiteral("APERTO"));
+        const std::int32_t open = glb::gIDProgetto;
+        {
+            ui::DlgDelete dialog;
+            QCOMPARE(glb::gIDProgetto, 1);  // the first entry is highlighted on loading
+            dialog.OKButton_Click();
+        }
+        QCOMPARE(glb::gIDProgetto, open);
+        QCOMPARE(glb::gNomeProgetto, QStringLiteral("APERTO"));
+        QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+    }
+
+    void cancellingTheOpenDialogWithdrawsTheResume() {
+        {
+            ui::DlgApri dialog;
+            QCOMPARE(glb::gModoPro, QStringLiteral("APRI"));
+            QCOMPARE(glb::gLuogo, QStringLiteral("Roma (Ciampino)"));
+            dialog.CancelButton_Click();
+        }
+        QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+        QVERIFY(glb::gLuogo.isEmpty());
+        QCOMPARE(glb::gIDProgetto, 0);
+        // Resuming the emptied project must not fail either.
+        glb::gModoPro = glb::kModoApri;
+        ui::frmUno* w = ui::frmUno::instance();
+        w->show();
+        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+    }
+
+    // Ids beyond the 16-bit range still open and delete.
+    void largeIds() {
+        QSqlQuery q(glb::gDb->sql());
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO Progetti (id, NomeProgetto, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, Note, "
+            "IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, IDKitL1, nomeKitL1, "
+            "QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3) VALUES (40000, 'GRANDE', '', 3, 'M', "
+            "3000, 30, '', 2, 'Ancona', 0, 30, 0.2, 1, '0.20 x', 1, 2, 'KIT 1.0 kWp poli', 1, 1, 'Nessun kit', "
+            "1, 1, 'Nessun kit')")));
+        {
+            ui::DlgApri dialog;
+            dialog.listNomePro()->setCurrentIndex(dialog.listNomePro()->findText(QStringLiteral("GRANDE")));
+            QCOMPARE(glb::gIDProgetto, 40000);
+            QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblID"))->text(), QStringLiteral("40000"));
+        }
+        ui::DlgDelete dialog;
+        dialog.listNomePro()->setCurrentIndex(dialog.listNomePro()->findText(QStringLiteral("GRANDE")));
+        dialog.cmdCancella_Click();
+        QCOMPARE(messages_->texts().last(), QStringLiteral("Progetto #40000-GRANDE eliminato!"));
+        QVERIFY(!data::Projects(glb::gDb->sql()).read(40000));
+    }
+
+    // A database failure while saving is reported; the table is left as it was.
+    void databaseFailureLeavesTheTable() {
+        QVERIFY(QSqlQuery(glb::gDb->sql()).exec(QStringLiteral(
+            "CREATE TRIGGER guasto BEFORE INSERT ON Progetti BEGIN SELECT RAISE(ABORT, 'disco pieno'); END")));
+        design()->cmdOK_Click();
+        ui::DlgSalva dialog;
+        dialog.show();
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtnomePro"))->setText(QStringLiteral("NON SALVATO"));
+        messages_->answers << ui::MsgResult::Yes;
+        dialog.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        QCOMPARE(messages_->messages.size(), 2);
+        QVERIFY2(messages_->messages[1].text.contains(QStringLiteral("disco pieno")),
+                 qPrintable(messages_->messages[1].text));
+        QCOMPARE(projectCount(), 1);
+        QVERIFY(!glb::gDb->sql().transaction() || glb::gDb->sql().rollback());
+    }
+};
+
+QTEST_MAIN(TestProjects)
+#include "tst_projects.moc"
