@@ -198,6 +198,37 @@ private Q_SLOTS:
         QVERIFY(!o.isEmpty());
         QVERIFY(!QJsonDocument(o).toJson().contains("nan"));
     }
+
+    // The composition detail's prices for one 2.5 kWp kit (10 modules) on L1 and two 3.0 kWp
+    // kits (24 modules) on L2: modules 6320 + 15168 = 21488 €, inverters 1750 + 3900 = 5650 €,
+    // flat-roof structures 910 + 1080 = 1990 €, so 21488 + 5650 + 1990 = 29128 € in all; the
+    // readable report shows the same composition.
+    void detailPrices() {
+        const QStringList args{QStringLiteral("--localita"), QStringLiteral("51"),
+                               QStringLiteral("--kit"),      QStringLiteral("L1=5:1"),
+                               QStringLiteral("--kit"),      QStringLiteral("L2=6:2")};
+        const QJsonObject d = json(args)[QStringLiteral("frmListino")].toObject();
+        auto list = [](const char* a, const char* b, const char* c) {
+            return QJsonArray{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c)};
+        };
+        QCOMPARE(d[QStringLiteral("txtPrzMod")].toArray(), list("6320 €", "15168 €", "0 €"));
+        QCOMPARE(d[QStringLiteral("txtPrzModTOT")].toString(), QStringLiteral("21488 €"));
+        QCOMPARE(d[QStringLiteral("txtPrzInv")].toArray(), list("1750 €", "3900 €", "0 €"));
+        QCOMPARE(d[QStringLiteral("txtPrzInvTOT")].toString(), QStringLiteral("5650 €"));
+        QCOMPARE(d[QStringLiteral("txtPrzStruTER")].toArray(), list("910 €", "1080 €", "0 €"));
+        QCOMPARE(d[QStringLiteral("txtSumStruPzT")].toString(), QStringLiteral("1990 €"));
+        QCOMPARE(d[QStringLiteral("txtPrzStruFAL")].toArray(), list("520 €", "616 €", "0 €"));
+        QCOMPARE(d[QStringLiteral("txtSumStruPzF")].toString(), QStringLiteral("1136 €"));
+        QCOMPARE(d[QStringLiteral("txtPzTerrazzo")].toArray(), list("8980 €", "21220 €", "0 €"));
+        QCOMPARE(d[QStringLiteral("txtTOTPzTerrazzo")].toString(), QStringLiteral("29128 €"));
+        QCOMPARE(d[QStringLiteral("txtPzFalda")].toArray(), list("8590 €", "20300 €", "0 €"));
+        QCOMPARE(d[QStringLiteral("txtTOTPzFalda")].toString(), QStringLiteral("28274 €"));
+
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QStringLiteral("Prezzo di listino con struttura su terrazzo: 29128 €")));
+        QVERIFY(r.out.contains(QStringLiteral("Prezzo di listino con struttura su falda:    28274 €")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSolvanCalc)
