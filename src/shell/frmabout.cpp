@@ -57,6 +57,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     auto* lblDescription = new QLabel(app::description(), this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
+    lblDescription->setMinimumWidth(340);
     auto* lblDisclaimer = new QLabel(QString(), this);
     lblDisclaimer->setObjectName(QStringLiteral("lblDisclaimer"));
     lblDisclaimer->setWordWrap(true);
@@ -89,10 +90,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(separator(this));
-    layout->addStretch(1);
-    layout->addWidget(separator(this));
     layout->addLayout(bottom);
-    resize(420, 230);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();
 }

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -38,53 +39,48 @@ int errorOf(const std::function<void()>& call) {
 // built the slow way on the decimal text: `significant` digits from to_chars, rounded half
 // away from zero to the pattern's decimals digit by digit.
 QString plainText(double value, int significant, const num::NumberPattern& p) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
                                    std::chars_format::scientific, significant - 1);
-    const std::string sci(buf, res.ptr);
-    const auto e = sci.find('e');
+    const std::string sci(buf.data(), res.ptr);
+    const size_t e = sci.find('e');
+    // All the digits, the point after the first `point` of them.
     std::string digits = sci.substr(0, 1) + (e > 1 ? sci.substr(2, e - 2) : "");
-    const int exponent = std::stoi(sci.substr(e + 1));
-    // Digits with the point after `point` of them, zeros added on either side as needed.
-    int point = exponent + 1;
-    if (point <= 0) {
-        digits.insert(0, std::string(static_cast<size_t>(1 - point), '0'));
+    long point = std::stol(sci.substr(e + 1)) + 1;
+    if (point < 1) {
+        digits.insert(0, static_cast<size_t>(1 - point), '0');
         point = 1;
     }
-    if (static_cast<int>(digits.size()) < point + p.decimals()) {
-        digits.append(static_cast<size_t>(point + p.decimals()) - digits.size(), '0');
+    const auto keep = static_cast<size_t>(point + p.decimals());
+    const bool up = digits.size() > keep && digits[keep] >= '5';
+    digits.resize(keep, '0');
+    size_t k = keep;  // half away from zero: the one carries through the nines
+    while (up && k > 0 && digits[k - 1] == '9') {
+        digits[--k] = '0';
     }
-    const bool up = static_cast<int>(digits.size()) > point + p.decimals() &&
-                    digits[static_cast<size_t>(point + p.decimals())] >= '5';
-    digits.resize(static_cast<size_t>(point + p.decimals()));
-    for (int k = static_cast<int>(digits.size()) - 1; up; --k) {
-        if (k < 0) {
-            digits.insert(0, "1");
-            ++point;
-            break;
-        }
-        digits[static_cast<size_t>(k)] =
-            digits[static_cast<size_t>(k)] == '9' ? '0' : digits[k] + 1;
-        if (digits[static_cast<size_t>(k)] != '0') {
-            break;
-        }
+    if (up && k == 0) {
+        digits.insert(0, 1, '1');
+        ++point;
+    } else if (up) {
+        ++digits[k - 1];
     }
     std::string whole = digits.substr(0, static_cast<size_t>(point));
     std::string decimals = digits.substr(static_cast<size_t>(point));
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    whole.erase(0, whole.find_first_not_of('0'));
     const bool zero = whole.empty() && decimals.find_first_not_of('0') == std::string::npos;
-    if (static_cast<int>(whole.size()) < p.minIntDigits()) {
-        whole.insert(0, static_cast<size_t>(p.minIntDigits()) - whole.size(), '0');
+    const auto minInt = static_cast<size_t>(p.minIntDigits());
+    if (whole.size() < minInt) {
+        whole.insert(0, minInt - whole.size(), '0');
     }
-    while (static_cast<int>(decimals.size()) > p.minDecimals() && decimals.back() == '0') {
+    while (decimals.size() > static_cast<size_t>(p.minDecimals()) && decimals.back() == '0') {
         decimals.pop_back();
     }
     std::string text = value < 0 && !zero ? "-" : "";
-    for (size_t k = 0; k < whole.size(); ++k) {
-        if (p.grouping() && k > 0 && (whole.size() - k) % 3 == 0) {
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (p.grouping() && i > 0 && (whole.size() - i) % 3 == 0) {
             text += ',';
         }
-        text += whole[k];
+        text += whole[i];
     }
     if (p.point() >= 0) {
         text += '.' + decimals;
@@ -431,7 +427,7 @@ void TestNumbers::plainPatternsRoundOnTheDecimalForm() {
     }
     for (const double v : values) {
         for (const double signedValue : {v, -v}) {
-            const float single = static_cast<float>(signedValue);
+            const auto single = static_cast<float>(signedValue);
             QCOMPARE(num::formatNumber(single, p), plainText(single, 7, p));
             QCOMPARE(num::formatNumber(signedValue, p), plainText(signedValue, 15, p));
         }
