@@ -402,7 +402,7 @@ void TestNumbers::plainPatternsRoundOnTheDecimalForm_data() {
 }
 
 // The digit arithmetic of plain patterns against the decimal text, over magnitudes from
-// 1e-9 to 1e12, values just around the rounding points (x.xx5, 9.995, 0.5) and the carries
+// 1e-9 to 1e15, values just around the rounding points (x.xx5, 9.995, 0.5) and the carries
 // that add an integer digit or a group.
 void TestNumbers::plainPatternsRoundOnTheDecimalForm() {
     QFETCH(QString, pattern);
@@ -417,10 +417,10 @@ void TestNumbers::plainPatternsRoundOnTheDecimalForm() {
     };
     std::vector<double> values = {0.5,    0.05,    0.005,    0.0005,     9.995,
                                   99.995, 999.995, 999999.5, 0.95,       0.995,
-                                  1.005,  2.675,   1e-9,     4.99999e-3, 123456789012.0};
+                                  1.005,  2.675,   1e-9,     4.99999e-3, 123456789012345.0};
     for (int i = 0; i < 4000; ++i) {
         const double mantissa = static_cast<double>(next() % 100000000) / 1e8;
-        const int exponent = static_cast<int>(next() % 22) - 9;
+        const int exponent = static_cast<int>(next() % 25) - 9;
         values.push_back(mantissa * std::pow(10.0, exponent));
         // Ends in 5 just below the last decimal: the half-way cases.
         values.push_back((static_cast<double>(next() % 2000000) + 0.5) / 1000.0);

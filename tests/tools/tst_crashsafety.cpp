@@ -27,10 +27,9 @@ private Q_SLOTS:
         QProcess storm;
         storm.start(QStringLiteral(SOLVAN_BINARY_DIR "/tests/savestorm"), {sandbox.databasePath()});
         QVERIFY(storm.waitForStarted());
-        int lastCommitted = 0;
+        int lastCommitted = 0;  // id of the last save the process reported committed
         int seen = 0;
-        while (seen < savesBeforeKill && storm.state() == QProcess::Running) {
-            storm.waitForReadyRead(1000);
+        auto readReports = [&] {
             while (storm.canReadLine()) {
                 const QByteArray line = storm.readLine().trimmed();
                 if (line.startsWith("saved ")) {
@@ -38,10 +37,15 @@ private Q_SLOTS:
                     ++seen;
                 }
             }
+        };
+        while (seen < savesBeforeKill && storm.state() == QProcess::Running) {
+            storm.waitForReadyRead(1000);
+            readReports();
         }
-        QCOMPARE(seen, savesBeforeKill);
+        QVERIFY(seen >= savesBeforeKill);
         ::kill(pid_t(storm.processId()), SIGKILL);
         QVERIFY(storm.waitForFinished());
+        readReports();  // what it reported before dying
 
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(sandbox.databasePath());
