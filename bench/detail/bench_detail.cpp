@@ -15,6 +15,8 @@
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
 
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,22 +35,7 @@ namespace {
 QTemporaryDir* sandbox = nullptr;
 constexpr std::int32_t kKey = 4242;
 
-QString dbPath() {
-    return sandbox->filePath(QStringLiteral("solvan.db"));
-}
 
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 // The sizing window with a kit on each phase, shown.
 ui::frmUno* sizingWithKits() {
@@ -130,7 +117,7 @@ void BM_PrintPage(benchmark::State& state) {
             break;
         }
     }
-    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["rss_MB"] = bench::residentMegabytes();
     unloadBoth();
 }
 BENCHMARK(BM_PrintPage)
@@ -146,13 +133,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     sandbox = &dir;
-    data::BuildOptions options;
-    options.target = dbPath();
-    options.key = kKey;
-    data::buildReferenceDatabase(data::loadReferenceData(), options);
-    glb::gDb = data::Database::openExclusive(dbPath());
-    glb::gKeyPublic = kKey;
-    glb::gModoPro = glb::kModoAT;
+    bench::openReferenceSession(dir, kKey);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,8 @@
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
 
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -78,13 +80,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    data::BuildOptions options;
-    options.target = dir.filePath(QStringLiteral("solvan.db"));
-    options.key = 99;
-    data::buildReferenceDatabase(data::loadReferenceData(), options);
-    glb::gDb = data::Database::openExclusive(options.target);
-    glb::gKeyPublic = 99;
-    glb::gModoPro = glb::kModoAT;
+    bench::openReferenceSession(dir, 99);
     // 10,000 copies of the sample project under their own names, in one transaction.
     QSqlQuery q(glb::gDb->sql());
     q.exec(QStringLiteral("BEGIN"));

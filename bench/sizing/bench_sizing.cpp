@@ -6,7 +6,7 @@
 //   BM_SolvanCalcJson    `solvan-calc --json` end to end, as a process
 // The counter rss_MB of BM_OpenSizingWindow is this process's resident memory with the window
 // open.
-#include "core/regsettings.h"
+#include "benchsupport.h"
 #include "data/database.h"
 #include "data/referencebuild.h"
 #include "shell/controls/updown.h"
@@ -31,18 +31,6 @@ constexpr std::int32_t kKey = 4242;
 
 QString dbPath() { return sandbox->filePath(QStringLiteral("solvan.db")); }
 
-double residentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 void BM_OpenSizingWindow(benchmark::State& state) {
     for (auto _ : state) {
@@ -50,7 +38,7 @@ void BM_OpenSizingWindow(benchmark::State& state) {
         w->show();
         QApplication::processEvents();
         state.PauseTiming();
-        state.counters["rss_MB"] = residentMegabytes();
+        state.counters["rss_MB"] = bench::residentMegabytes();
         ui::frmUno::unload();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -103,13 +91,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     sandbox = &dir;
-    data::BuildOptions options;
-    options.target = dbPath();
-    options.key = kKey;
-    data::buildReferenceDatabase(data::loadReferenceData(), options);
-    glb::gDb = data::Database::openExclusive(dbPath());
-    glb::gKeyPublic = kKey;
-    glb::gModoPro = glb::kModoAT;
+    bench::openReferenceSession(dir, kKey);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,8 @@
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
 
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,18 +48,6 @@ void install() {
     s.sync();
 }
 
-double residentMegabytes(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 void BM_MainInProcess(benchmark::State& state) {
     for (auto _ : state) {
@@ -101,7 +91,7 @@ void BM_ProcessStartup(benchmark::State& state) {
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         QThread::msleep(300);  // let the window paint before reading the memory
-        rss = residentMegabytes(solvan.processId());
+        rss = bench::residentMegabytes(solvan.processId());
         solvan.kill();
         solvan.waitForFinished();
     }

@@ -1,6 +1,10 @@
 #include "testsupport.h"
 
+#include "data/database.h"
 #include "data/referencebuild.h"
+#include "detail/frmlistino.h"
+#include "shell/sharedstate.h"
+#include "sizing/frmuno.h"
 
 #include <QSettings>
 
@@ -66,6 +70,20 @@ QProcessEnvironment Sandbox::environment() const {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("SOLVAN_NONINTERACTIVE"), QStringLiteral("1"));
     return env;
+}
+
+Session::Session(std::int32_t key) {
+    glb::resetAll();
+    glb::gModoPro = glb::kModoAT;
+    sandbox.install(key);
+    glb::gDb = data::Database::openExclusive(sandbox.databasePath());
+    glb::gKeyPublic = key;
+}
+
+Session::~Session() {
+    ui::frmListino::unload();
+    ui::frmUno::unload();
+    glb::resetAll();
 }
 
 }  // namespace solvan::test

@@ -63,4 +63,18 @@ private:
     QTemporaryDir dir_;
 };
 
+// A running program as the windows see it, for the tests of the windows: a sandbox with the
+// full reference database held open in the shared state, the key, no resume pending, and
+// messages answered by a recorder. Closing it unloads the windows and resets the shared state.
+class Session {
+public:
+    explicit Session(std::int32_t key);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Sandbox sandbox;
+    MessageRecorder messages;
+};
+
 }  // namespace solvan::test

@@ -39,8 +39,9 @@ QStringList texts(const std::array<QLineEdit*, 3>& fields) {
 class TestFrmListino : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Sandbox> sandbox_;
-    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<solvan::test::Session> session_;
+    Sandbox* sandbox_ = nullptr;
+    MessageRecorder* messages_ = nullptr;
 
     ui::frmUno* sizing() {
         ui::frmUno* w = ui::frmUno::instance();
@@ -63,21 +64,11 @@ class TestFrmListino : public QObject {
 
 private Q_SLOTS:
     void init() {
-        glb::resetAll();
-        glb::gModoPro = glb::kModoAT;
-        sandbox_ = std::make_unique<Sandbox>();
-        sandbox_->install(kKey);
-        glb::gDb = data::Database::openExclusive(sandbox_->databasePath());
-        glb::gKeyPublic = kKey;
-        messages_ = std::make_unique<MessageRecorder>();
+        session_ = std::make_unique<solvan::test::Session>(kKey);
+        sandbox_ = &session_->sandbox;
+        messages_ = &session_->messages;
     }
-    void cleanup() {
-        ui::frmListino::unload();
-        ui::frmUno::unload();
-        messages_.reset();
-        glb::resetAll();
-        sandbox_.reset();
-    }
+    void cleanup() { session_.reset(); }
 
     // Dettagli hides the sizing window and shows the detail; OK hides the detail (it stays
     // loaded) and shows the sizing window with its design untouched. Both stay

@@ -49,8 +49,9 @@ QStringList texts(const std::array<QLabel*, 12>& labels) {
 class TestFrmUno : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Sandbox> sandbox_;
-    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<solvan::test::Session> session_;
+    Sandbox* sandbox_ = nullptr;
+    MessageRecorder* messages_ = nullptr;
 
     ui::frmUno* open() {
         ui::frmUno* w = ui::frmUno::instance();
@@ -60,20 +61,11 @@ class TestFrmUno : public QObject {
 
 private Q_SLOTS:
     void init() {
-        glb::resetAll();
-        glb::gModoPro = glb::kModoAT;
-        sandbox_ = std::make_unique<Sandbox>();
-        sandbox_->install(kKey);
-        glb::gDb = data::Database::openExclusive(sandbox_->databasePath());
-        glb::gKeyPublic = kKey;
-        messages_ = std::make_unique<MessageRecorder>();
+        session_ = std::make_unique<solvan::test::Session>(kKey);
+        sandbox_ = &session_->sandbox;
+        messages_ = &session_->messages;
     }
-    void cleanup() {
-        ui::frmUno::unload();
-        messages_.reset();
-        glb::resetAll();
-        sandbox_.reset();
-    }
+    void cleanup() { session_.reset(); }
 
     void loadingComputesAFirstDesign() {
         const Controls& c = open()->controls();

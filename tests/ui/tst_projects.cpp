@@ -55,8 +55,9 @@ int projectCount() {
 class TestProjects : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Sandbox> sandbox_;
-    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<solvan::test::Session> session_;
+    Sandbox* sandbox_ = nullptr;
+    MessageRecorder* messages_ = nullptr;
 
     // A complete design entered by hand in the sizing window.
     ui::frmUno* design() {
@@ -99,20 +100,11 @@ class TestProjects : public QObject {
 
 private Q_SLOTS:
     void init() {
-        glb::resetAll();
-        glb::gModoPro = glb::kModoAT;
-        sandbox_ = std::make_unique<Sandbox>();
-        sandbox_->install(kKey);
-        glb::gDb = data::Database::openExclusive(sandbox_->databasePath());
-        glb::gKeyPublic = kKey;
-        messages_ = std::make_unique<MessageRecorder>();
+        session_ = std::make_unique<solvan::test::Session>(kKey);
+        sandbox_ = &session_->sandbox;
+        messages_ = &session_->messages;
     }
-    void cleanup() {
-        ui::frmUno::unload();
-        messages_.reset();
-        glb::resetAll();
-        sandbox_.reset();
-    }
+    void cleanup() { session_.reset(); }
 
     void confirmSaveOpenResumeApply() {
         ui::frmUno* w = design();

@@ -1,0 +1,38 @@
+#include "benchsupport.h"
+
+#include "data/database.h"
+#include "data/referencebuild.h"
+#include "shell/sharedstate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace solvan::bench {
+
+double residentMegabytes(qint64 pid) {
+    QFile status(pid == 0 ? QStringLiteral("/proc/self/status")
+                          : QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+QString openReferenceSession(const QTemporaryDir& folder, std::int32_t key) {
+    data::BuildOptions options;
+    options.target = folder.filePath(QStringLiteral("solvan.db"));
+    options.key = key;
+    options.force = true;
+    data::buildReferenceDatabase(data::loadReferenceData(), options);
+    glb::gDb = data::Database::openExclusive(options.target);
+    glb::gKeyPublic = key;
+    glb::gModoPro = glb::kModoAT;
+    return options.target;
+}
+
+}  // namespace solvan::bench
