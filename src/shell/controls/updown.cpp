@@ -167,6 +167,12 @@ void UpDown::stepByWheel(QWheelEvent* event) {
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    // Look at the event's type before the field: a field being destroyed still delivers
+    // events here, and is no QLineEdit any more by then.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::Wheel && type != QEvent::Resize) {
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != buddy_ || !buddy_ || !isEnabled() || buddy_->isReadOnly()) {
         return QWidget::eventFilter(watched, event);
     }
