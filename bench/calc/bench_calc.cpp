@@ -5,6 +5,7 @@
 //   BM_Sweep           every reference locality × tilt 0…90 × azimuth 0…135, no captions
 //   BM_WholeDesign     irradiation, three kits, spacing, energy, checks, prices, texts to texts
 #include "core/runerror.h"
+#include "data/referencebuild.h"
 #include "sizing/calc/design.h"
 #include "sizing/calc/irradiation.h"
 
@@ -29,25 +30,23 @@ struct Locality {
     std::array<float, 12> H{};    // the same as numbers
 };
 
-QList<QStringList> readCsv(const char* name) {
-    QFile f(QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/") + QLatin1StringView(name));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
-        std::exit(1);
-    }
-    QList<QStringList> rows;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (!line.isEmpty()) {
-            rows.append(line.split(u','));
-        }
+// A shipped table as the reference build reads and checks it (from the program's resources);
+// row 0 is the header.
+QList<QStringList> readCsv(const QString& name) {
+    const data::ReferenceData d = data::loadReferenceData();
+    const data::CsvTable& t = name == QLatin1String("kits.csv")         ? d.kits
+                              : name == QLatin1String("localities.csv") ? d.localities
+                                                                        : d.surfaces;
+    QList<QStringList> rows{t.header};
+    for (const QStringList& row : t.rows) {
+        rows.append(row);
     }
     return rows;
 }
 
 const std::vector<Locality>& localities() {
     static const std::vector<Locality> all = [] {
-        const auto rows = readCsv("localities.csv");
+        const auto rows = readCsv(QStringLiteral("localities.csv"));
         const QStringList& header = rows.first();
         const qsizetype lat = header.indexOf(u"latitudine");
         std::vector<Locality> out;
@@ -146,7 +145,7 @@ void BM_Sweep(benchmark::State& state) {
 BENCHMARK(BM_Sweep)->Unit(benchmark::kMillisecond);
 
 void BM_WholeDesign(benchmark::State& state) {
-    const auto kits = readCsv("kits.csv");
+    const auto kits = readCsv(QStringLiteral("kits.csv"));
     DesignInput in;
     in.irradiation = irraInput(localities().front());
     const int chosen[3] = {6, 3, 9};  // 3.0, 1.5 and 6.0 kWp

@@ -2,9 +2,9 @@
 // and a reference locality.
 #include "calctesthelpers.h"
 
+#include "data/referencebuild.h"
 #include "sizing/calc/design.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace solvan;
@@ -12,17 +12,16 @@ using namespace solvan::calc;
 
 namespace {
 
+// A shipped table as the reference build reads and checks it (from the program's resources);
+// row 0 is the header.
 QList<QStringList> readCsv(const QString& name) {
-    QFile f(QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/") + name);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    QList<QStringList> rows;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (!line.isEmpty()) {
-            rows.append(line.split(u','));
-        }
+    const data::ReferenceData d = data::loadReferenceData();
+    const data::CsvTable& t = name == QLatin1String("kits.csv")         ? d.kits
+                              : name == QLatin1String("localities.csv") ? d.localities
+                                                                        : d.surfaces;
+    QList<QStringList> rows{t.header};
+    for (const QStringList& row : t.rows) {
+        rows.append(row);
     }
     return rows;
 }
