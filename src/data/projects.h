@@ -35,6 +35,8 @@ struct ProjectRecord {
     std::int16_t QtaL1 = 0, QtaL2 = 0, QtaL3 = 0;
     std::int16_t IDKitL1 = 0, IDKitL2 = 0, IDKitL3 = 0;
     QString nomeKitL1, nomeKitL2, nomeKitL3;
+
+    bool operator==(const ProjectRecord&) const = default;
 };
 
 struct ProjectName {
@@ -52,6 +54,8 @@ struct ProjectTexts {
     QString QtaL1, QtaL2, QtaL3;
     std::int32_t IDKitL1 = 0, IDKitL2 = 0, IDKitL3 = 0;
     QString nomeKitL1, nomeKitL2, nomeKitL3;
+
+    bool operator==(const ProjectTexts&) const = default;
 };
 
 // The project the window's texts describe, each field converted to its column's type (numbers

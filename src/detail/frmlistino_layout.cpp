@@ -138,7 +138,7 @@ void frmListino::buildLayout() {
     {
         modules.groupHeading(QStringLiteral("M o d u l o"), 0, 3, 2);
         modules.heading(QStringLiteral("Tipo"), 1, 3);
-        modules.heading(QStringLiteral("Size"), 1, 4);
+        modules.heading(QStringLiteral("Dimensioni"), 1, 4);
         modules.heading(QStringLiteral("Potenza\n[W]"), 0, 5, 1, 2);
         modules.heading(QStringLiteral("Superficie"), 0, 6);
         modules.heading(QStringLiteral("[mq]"), 1, 6);
@@ -147,7 +147,7 @@ void frmListino::buildLayout() {
         modules.groupHeading(QStringLiteral("S t r i n g h e"), 0, 8, 4);
         modules.heading(QStringLiteral("Q.tà"), 1, 8);
         modules.heading(QStringLiteral("n. Mod"), 1, 9);
-        modules.heading(QStringLiteral("Mod. Fase"), 1, 10);
+        modules.heading(QStringLiteral("Mod./Stringa"), 1, 10);
         modules.heading(QStringLiteral("T.MPP"), 1, 11);
         modules.heading(QStringLiteral("Prezzo"), 1, 12);
         modules.kitColumns(c_, 0, 1, 2);

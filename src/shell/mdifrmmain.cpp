@@ -4,6 +4,7 @@
 #include "data/dialogs/dlgdelete.h"
 #include "data/dialogs/dlgsalva.h"
 #include "shell/appinfo.h"
+#include "shell/messages.h"
 #include "shell/frmabout.h"
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
@@ -67,23 +68,24 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Progetto"));
     project->setObjectName(QStringLiteral("mnuProgetto"));
-    addItem(project, "mnuSemplice", QStringLiteral("&Analisi Tecnica"), true,
+    addItem(project, "mnuSemplice", QStringLiteral("Analisi &Tecnica"), true,
             &MDIfrmMain::mnuSemplice_Click);
-    addItem(project, "mnuAnaFina", QStringLiteral("&Analisi Finanziaria"), false, nullptr);
+    addItem(project, "mnuAnaFina", QStringLiteral("Analisi &Finanziaria"), false, nullptr);
     addItem(project, "mnuReport", QStringLiteral("&Report"), false, nullptr);
 
     // The tools menu is disabled as a whole: its entries cannot be reached.
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Strumenti"));
     tools->setObjectName(QStringLiteral("mnuTool"));
     tools->menuAction()->setObjectName(QStringLiteral("mnuToolAction"));
     tools->setEnabled(false);
     tools->menuAction()->setEnabled(false);
-    addItem(tools, "mnuDirCurr", QStringLiteral("Directories"), true, nullptr);
+    addItem(tools, "mnuDirCurr", QStringLiteral("&Cartelle"), true, nullptr);
     addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), true, nullptr);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    addItem(help, "mnuAbout", QStringLiteral("&About"), true, &MDIfrmMain::mnuAbout_Click);
+    addItem(help, "mnuAbout", QStringLiteral("&Informazioni su Solvan"), true,
+            &MDIfrmMain::mnuAbout_Click);
 
     // Button strip: three picture buttons of 110 x 49 pixels, icon above caption.
     auto* strip = new QToolBar(this);
@@ -97,7 +99,8 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
     strip->addWidget(addButton("cmdAT", QStringLiteral("Analisi &Tecnica"),
                                QStringLiteral(":/images/analisi-tecnica.svg"), true,
                                &MDIfrmMain::cmdAT_Click));
-    strip->addWidget(addButton("cmdAF", QStringLiteral("Analisi &Finanziaria"),
+    // One accelerator per letter in the window: F is the File menu's.
+    strip->addWidget(addButton("cmdAF", QStringLiteral("Analisi Fi&nanziaria"),
                                QStringLiteral(":/images/analisi-finanziaria.svg"), false, nullptr));
     strip->addWidget(addButton("cmdRP", QStringLiteral("&Report"),
                                QStringLiteral(":/images/report.svg"), false, nullptr));
@@ -157,8 +160,37 @@ QToolButton* MDIfrmMain::addButton(const char* name, const QString& caption, con
     return button;
 }
 
-void MDIfrmMain::MDIForm_Load() {
-    setWindowTitle(app::title() + QStringLiteral(" - ") + app::company());
+void MDIfrmMain::MDIForm_Load() { refreshTitle(); }
+
+void MDIfrmMain::refreshTitle() {
+    setWindowTitle(app::title() + QStringLiteral(" - ") + app::company() + QStringLiteral(" - ") +
+                   glb::projectDisplayName());
+}
+
+void refreshProjectTitles() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MDIfrmMain*>(w)) {
+            main->refreshTitle();
+        }
+    }
+    if (frmUno* sizing = frmUno::loaded()) {
+        sizing->refreshTitle();
+    }
+}
+
+void showProjectStatus(const QString& text) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MDIfrmMain*>(w)) {
+            main->statusBar()->showMessage(text, 8000);
+        }
+    }
+}
+
+bool mayDiscardConfirmedDesign(const QString& question) {
+    if (!glb::gConfermato || !glb::gDaSalvare) {
+        return true;
+    }
+    return MsgBox(question, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
 }
 
 // Releases the database: from here on another program may open the file.
@@ -170,13 +202,24 @@ void MDIfrmMain::MDIForm_Unload() {
     glb::gDb.reset();
 }
 
+// Leaving with a confirmed design that the archive does not hold asks first.
 void MDIfrmMain::closeEvent(QCloseEvent* event) {
+    if (!unloaded_ &&
+        !mayDiscardConfirmedDesign(QStringLiteral("Il progetto confermato non è stato salvato. "
+                                                  "Uscire senza salvarlo?"))) {
+        event->ignore();
+        return;
+    }
     MDIForm_Unload();
     event->accept();
 }
 
 // Picking a project and confirming with OK resumes it in the sizing window.
 void MDIfrmMain::mnuApri_Click() {
+    if (!mayDiscardConfirmedDesign(QStringLiteral("Il progetto confermato non è stato salvato. "
+                                                  "Aprire un altro progetto senza salvarlo?"))) {
+        return;
+    }
     DlgApri dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
         mnuSemplice_Click();
@@ -184,6 +227,11 @@ void MDIfrmMain::mnuApri_Click() {
 }
 
 void MDIfrmMain::mnuSalva_Click() {
+    if (!glb::gConfermato) {
+        MsgBox(QStringLiteral("Nessun progetto da salvare: confermare il dimensionamento con OK."),
+               MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
     DlgSalva dialog(this);
     dialog.exec();
 }
@@ -204,8 +252,9 @@ void MDIfrmMain::mnuSemplice_Click() {
 void MDIfrmMain::cmdAT_Click() { mnuSemplice_Click(); }
 
 void MDIfrmMain::mnuesci_Click() {
-    close();
-    QApplication::quit();
+    if (close()) {
+        QApplication::quit();
+    }
 }
 
 void MDIfrmMain::mnuAbout_Click() {

@@ -27,6 +27,9 @@ public:
     void mnuAbout_Click();
     void cmdAT_Click();
 
+    // "Solvan - maker - project name" (or "nuovo progetto").
+    void refreshTitle();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -40,5 +43,16 @@ private:
 
     bool unloaded_ = false;
 };
+
+// Every window whose title names the current project shows its name again (after OK, Salva,
+// Applica, Apri, Cancella).
+void refreshProjectTitles();
+
+// A short note about the archive ("Progetto «X» salvato.") in the main window's status bar.
+void showProjectStatus(const QString& text);
+
+// True when the confirmed design may be dropped: it is saved, or there is none, or the
+// designer answers Yes to `question`.
+bool mayDiscardConfirmedDesign(const QString& question);
 
 }  // namespace solvan::ui

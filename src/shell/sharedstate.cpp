@@ -27,6 +27,11 @@ void emptyCurrentProject() {
     gNomeProgetto.clear();
 }
 
+QString projectDisplayName() {
+    return gIDProgetto != 0 && !gNomeProgetto.isEmpty() ? gNomeProgetto
+                                                        : QStringLiteral("nuovo progetto");
+}
+
 data::ProjectRecord currentProject() {
     data::ProjectRecord p;
     p.Utente = gUtente;
@@ -89,6 +94,8 @@ void resetAll() {
     gModoPro.clear();
     gIDCitta = 0;
     emptyCurrentProject();
+    gConfermato = false;
+    gDaSalvare = false;
     gLocalita.clear();
     gAlbedo = 0;
     gRiflettanzaVar.clear();

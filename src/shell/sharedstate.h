@@ -37,8 +37,18 @@ inline const QString kModoApri = QStringLiteral("APRI");  // a picked project wa
 inline const QString kModoAT = QStringLiteral("AT");      // nothing pending
 inline QString gModoPro;
 inline std::int16_t gIDCitta = 0;     // Id of the locality chosen in the sizing window
-inline std::int32_t gIDProgetto = 0;  // id of the project last highlighted; 0 = none
+inline std::int32_t gIDProgetto = 0;  // id of the open project (opened or saved); 0 = none
 inline QString gNomeProgetto;         // name of that project
+
+// The standing of the current project below. A design is "confirmed" once it was taken over
+// with OK or Applica, or opened from the archive; it is "to be saved" while it differs from
+// what the archive holds (confirmed and never saved, changed since, or its row deleted).
+// Questions before work is thrown away (Esci, Apri) and Salva read these.
+inline bool gConfermato = false;
+inline bool gDaSalvare = false;
+
+// What the titles call the open project: its name, or "nuovo progetto".
+QString projectDisplayName();
 
 // --- Current project: one value per column of Progetti ------------------------------------
 inline QString gUtente;

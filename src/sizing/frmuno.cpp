@@ -2,20 +2,19 @@
 
 #include "core/numbers.h"
 #include "data/referencetables.h"
+#include "data/dialogs/dlgsalva.h"
 #include "detail/frmlistino.h"
+#include "shell/mdifrmmain.h"
 #include "shell/controls/panelstatusbar.h"
 #include "shell/controls/updown.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/textfield.h"
-#include "sizing/calc/energy.h"
-#include "sizing/calc/irradiation.h"
-#include "sizing/calc/kitsizing.h"
-#include "sizing/calc/limits.h"
-#include "sizing/calc/rowspacing.h"
+#include "sizing/calc/design.h"
 #include "sizing/monthlychart.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,16 +124,33 @@ void frmUno::connectEvents() {
     for (QLineEdit* field : {c_.txtArea, c_.txtConsumo, c_.txtPtzaImp}) {
         connect(field, &QLineEdit::textChanged, this, [this] { txtUserField_Change(); });
     }
+    for (QComboBox* list : findChildren<QComboBox*>()) {
+        list->installEventFilter(this);
+    }
+}
+
+bool frmUno::eventFilter(QObject* watched, QEvent* event) {
+    // Accelerators are shortcuts, handled before the key reaches a control: an Alt key press
+    // that arrives here had none.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier)) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // --- Loading and activation ------------------------------------------------------------------
 
 void frmUno::Form_Load() {
+    beginBatch();
     handle([this] { fillSurfaces(); });
     handle([this] { fillKits(); });
     handle([this] { fillLocalities(); });
     c_.lblTilt->setText(c_.txtTilt->text());
     c_.lblAzimut->setText(c_.txtAzimut->text());
+    endBatch();
+    baseline_ = projectTexts();
+    refreshTitle();
 }
 
 void frmUno::showEvent(QShowEvent* event) {
@@ -170,7 +186,13 @@ void frmUno::fillSurfaces() {
 }
 
 void frmUno::fillKits() {
-    const QList<data::ReferenceRow> rows = tables().kits();
+    const data::ReferenceTables t = tables();
+    const QList<data::ReferenceRow> rows = t.kits();
+    // The whole kit table stays at hand: every recompute sizes all three phases.
+    kitRows_.clear();
+    for (const data::ReferenceRow& row : rows) {
+        kitRows_.push_back(kitRow(t.kit(row.id)));
+    }
     for (QComboBox* list : c_.cboKitFase) {
         const QSignalBlocker block(list);
         list->clear();
@@ -206,9 +228,12 @@ void frmUno::cboCitta_Click() {
         }
         glb::gIDCitta = num::toInt16(c_.cboCitta->currentData().toDouble());
         S_QryUNI();
+        recompute();
     });
 }
 
+// The site of the locality glb::gIDCitta into its labels: altitude, coordinates and the
+// twelve monthly values on the horizontal, which the irradiation reads back.
 void frmUno::S_QryUNI() {
     const data::ReferenceRow row = tables().locality(glb::gIDCitta);
     glb::gLocalita = row[QStringLiteral("Provincia")];
@@ -233,10 +258,6 @@ void frmUno::S_QryUNI() {
     for (int i = 0; i < 12; ++i) {
         c_.lblKwh[i]->setText(row[QStringLiteral("WHh") + QString::number(i + 1)]);
     }
-    S_IrraPianoIncli();
-    if (plantHasPower()) {
-        S_CalcEnergia();
-    }
 }
 
 void frmUno::cboAlbedo_Click() {
@@ -251,103 +272,24 @@ void frmUno::cboAlbedo_Click() {
         glb::gRiflettanzaVar = row[QStringLiteral("riflettanza")];
         glb::gAlbedo = num::parseSingle(glb::gRiflettanzaVar);
         c_.txtalbedo->setText(num::generalText(glb::gAlbedo));
-        S_IrraPianoIncli();
-        if (plantHasPower()) {
-            S_CalcEnergia();
-        }
+        recompute();
     });
 }
 
-// --- Orientation -------------------------------------------------------------------------------
+// --- Orientation, kits, customer -----------------------------------------------------------------
 
 void frmUno::txtTilt_Change() {
     handle([this] {
         c_.lblTilt->setText(c_.txtTilt->text());
-        S_IrraPianoIncli();
-        if (plantHasPower()) {
-            S_CalcEnergia();
-        }
+        recompute();
     });
 }
 
 void frmUno::txtAzimut_Change() {
     handle([this] {
         c_.lblAzimut->setText(c_.txtAzimut->text());
-        S_IrraPianoIncli();
-        if (plantHasPower()) {
-            S_CalcEnergia();
-        }
+        recompute();
     });
-}
-
-// --- Calculations ------------------------------------------------------------------------------
-
-bool frmUno::plantHasPower() const {
-    return num::leadingNumber(c_.txtPotenzaTot->text()) != 0;
-}
-
-void frmUno::S_IrraPianoIncli() {
-    calc::IrraInput in;
-    in.lblLatitudine = c_.lblLatitudine->text();
-    in.txtTilt = c_.txtTilt->text();
-    in.txtAzimut = c_.txtAzimut->text();
-    in.gAlbedo = glb::gAlbedo;
-    for (int i = 0; i < 12; ++i) {
-        in.lblKwh[i] = c_.lblKwh[i]->text();
-    }
-    const calc::IrraResult r = calc::S_IrraPianoIncli(in);
-
-    for (int i = 0; i < 12; ++i) {
-        c_.lblKwhIncl[i]->setText(r.lblKwhIncl[i]);
-    }
-    for (const calc::ChartPoint& p : r.chart) {
-        c_.MSChart1->setColumn(p.column);
-        c_.MSChart1->setRow(p.row);
-        c_.MSChart1->setData(p.data);
-    }
-    glb::gSommaOrizKWh = r.gSommaOrizKWh;
-    glb::gSommaOrizMJ = r.gSommaOrizMJ;
-    c_.lblMjSomma->setText(r.lblMjSomma);
-    c_.lblMjMedia->setText(r.lblMjMedia);
-    c_.lblKwSomma->setText(r.lblKwSomma);
-    c_.lblKwhMedia->setText(r.lblKwhMedia);
-    c_.lblsumKwhIncl->setText(r.lblsumKwhIncl);
-    c_.lblmediaKwhIncl->setText(r.lblmediaKwhIncl);
-    c_.lblOreEq->setText(r.lblOreEq);
-    S_distanzaTraStringhe();
-}
-
-void frmUno::S_distanzaTraStringhe() {
-    const auto r = calc::S_distanzaTraStringhe(c_.txtL->text(), c_.txtTilt->text(),
-                                               c_.lblLatitudine->text());
-    if (!r) {
-        return;
-    }
-    c_.txtAlfa->setText(r->txtAlfa);
-    c_.txtA->setText(r->txtA);
-    c_.txtD->setText(r->txtD);
-    c_.txtD_L->setText(r->txtD_L);
-}
-
-void frmUno::S_CalcEnergia() {
-    std::array<QString, 3> phasePower;
-    for (int i = 0; i < 3; ++i) {
-        phasePower[i] = c_.txtPotenzaFase[i]->text();
-    }
-    const calc::EnergyResult r = calc::S_CalcEnergia(
-        c_.txtPotenzaTot->text(), phasePower, c_.lblsumKwhIncl->text(), glb::gPlant);
-    for (int i = 0; i < 3; ++i) {
-        if (r.txtEnerFase[i]) {
-            c_.txtEnerFase[i]->setText(*r.txtEnerFase[i]);
-        }
-    }
-    if (r.txtEnergiaI) {
-        c_.txtEnergiaI->setText(*r.txtEnergiaI);
-    }
-    r.applyTo(glb::gPlant);
-    if (r.runChecks) {
-        S_CtrlOVER();
-    }
 }
 
 void frmUno::cboKitFase_Click(int index) {
@@ -355,89 +297,156 @@ void frmUno::cboKitFase_Click(int index) {
         if (c_.cboKitFase[index]->currentIndex() < 0) {
             return;  // nothing selected (a resumed kit that the list no longer holds)
         }
-        S_CalcKit(index);
-        S_distanzaTraStringhe();
-        S_CalcEnergia();
+        recompute();
     });
 }
 
 void frmUno::txtLinea_Change(int index) {
     handle([this, index] {
         if (c_.txtLinea[index]->text() == QLatin1String("0")) {
-            // The new text raises this event again, which computes with one kit.
+            // A phase with a kit has at least one; the new text raises this event again.
             c_.txtLinea[index]->setText(QStringLiteral("1"));
             return;
         }
-        if (plantHasPower() && c_.cboKitFase[index]->currentIndex() >= 0) {
-            S_CalcKit(index);
-            S_CalcEnergia();
-        }
+        recompute();
     });
-}
-
-void frmUno::S_CalcKit(int index) {
-    QComboBox* list = c_.cboKitFase[index];
-    const int position = list->currentIndex();
-    if (position == 0) {
-        c_.txtEnerFase[index]->clear();
-    }
-    const calc::KitRow kit = kitRow(tables().kit(list->currentData().toInt()));
-    const calc::KitResult r =
-        calc::S_CalcKit(index, position, c_.txtLinea[index]->text(), kit, glb::gPlant);
-
-    c_.txtPotenzaFase[index]->setText(r.txtPotenzaFase);
-    c_.txtPotenzaTot->setText(r.txtPotenzaTot);
-    c_.txtmq[index]->setText(r.txtmq);
-    c_.txtTotalMq->setText(r.txtTotalMq);
-    c_.txtStringeL[index]->setText(r.txtStringeL);
-    c_.txtTotalStringe->setText(r.txtTotalStringe);
-    c_.txtTipoM[index]->setText(r.txtTipoM);
-    c_.txtSizeM[index]->setText(r.txtSizeM);
-    c_.txtSize->setText(r.txtSize);
-    c_.txtL->setText(r.txtL);
-    c_.txtModStringaL[index]->setText(r.txtModStringaL);
-    c_.txtModTotL[index]->setText(r.txtModTotL);
-    c_.txtTotalModTot->setText(r.txtTotalModTot);
-    c_.txtTensMPP[index]->setText(r.txtTensMPP);
-    c_.txtQtaInv[index]->setText(r.txtQtaInv);
-    c_.txtSumQtaInv->setText(r.txtSumQtaInv);
-    c_.txtTipoInv[index]->setText(r.txtTipoInv);
-    S_CtrlOVER();
-}
-
-// The first broken limit, in the order surface, contracted power, phase imbalance, 20 kWp,
-// consumption, shows in the warning label and the first panel of the status bar.
-void frmUno::S_CtrlOVER() {
-    calc::LimitInputs in;
-    in.txtArea = c_.txtArea->text();
-    in.txtTotalMq = c_.txtTotalMq->text();
-    in.txtPtzaImp = c_.txtPtzaImp->text();
-    in.txtPotenzaTot = c_.txtPotenzaTot->text();
-    in.txtConsumo = c_.txtConsumo->text();
-    in.txtEnergiaI = c_.txtEnergiaI->text();
-    in.gPotenzaFase = glb::gPlant.gPotenzaFase;
-    const std::optional<QString> warning = calc::S_CtrlOVER(in);
-    c_.lblAttenzione->setVisible(warning.has_value());
-    glb::gTestoTemp = warning.value_or(QString());
-    c_.sbStatusBar->setPanelText(1, glb::gTestoTemp);
 }
 
 void frmUno::txtUserField_Change() {
-    handle([this] {
-        if (plantHasPower()) {
-            S_CtrlOVER();
+    handle([this] { recompute(); });
+}
+
+// --- The whole design ----------------------------------------------------------------------------
+
+calc::DesignInput frmUno::designInput() const {
+    calc::DesignInput in;
+    in.irradiation.lblLatitudine = c_.lblLatitudine->text();
+    in.irradiation.txtTilt = c_.txtTilt->text();
+    in.irradiation.txtAzimut = c_.txtAzimut->text();
+    in.irradiation.gAlbedo = glb::gAlbedo;
+    for (int i = 0; i < 12; ++i) {
+        in.irradiation.lblKwh[i] = c_.lblKwh[i]->text();
+    }
+    for (int i = 0; i < 3; ++i) {
+        // A list showing nothing (a resumed kit it no longer holds) counts as its first
+        // entry, "no kit".
+        const int position = std::max(0, c_.cboKitFase[i]->currentIndex());
+        if (std::size_t(position) >= kitRows_.size()) {
+            throw RunError(err::NoCurrentRecord,
+                           QStringLiteral("Kit L%1 non trovato nella tabella dei kit.").arg(i + 1));
         }
-    });
+        in.kits[i].listPosition = position;
+        in.kits[i].txtLinea = c_.txtLinea[i]->text();
+        in.kits[i].kit = kitRows_[std::size_t(position)];
+    }
+    in.txtArea = c_.txtArea->text();
+    in.txtPtzaImp = c_.txtPtzaImp->text();
+    in.txtConsumo = c_.txtConsumo->text();
+    return in;
+}
+
+void frmUno::recompute() {
+    if (batchDepth_ > 0) {
+        recomputePending_ = true;
+        return;
+    }
+    calc::DesignResult r;
+    try {
+        r = calc::recomputeDesign(designInput());
+    } catch (...) {
+        // No figure may outlive the inputs it came from: a design that cannot be computed
+        // shows none, and the fault is reported by the handler.
+        showDesign(std::nullopt);
+        throw;
+    }
+    showDesign(r);
+}
+
+void frmUno::beginBatch() { ++batchDepth_; }
+
+void frmUno::endBatch() {
+    if (--batchDepth_ == 0 && recomputePending_) {
+        recomputePending_ = false;
+        handle([this] { recompute(); });
+    }
+}
+
+void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
+    const calc::DesignResult empty;
+    const calc::DesignResult& r = design ? *design : empty;
+
+    // Irradiation: monthly table, yearly sums, chart.
+    const calc::IrraResult& irr = r.irradiation;
+    for (int i = 0; i < 12; ++i) {
+        c_.lblKwhIncl[i]->setText(irr.lblKwhIncl[i]);
+    }
+    if (design) {
+        for (const calc::ChartPoint& p : irr.chart) {
+            c_.MSChart1->setColumn(p.column);
+            c_.MSChart1->setRow(p.row);
+            c_.MSChart1->setData(p.data);
+        }
+    }
+    glb::gSommaOrizKWh = irr.gSommaOrizKWh;
+    glb::gSommaOrizMJ = irr.gSommaOrizMJ;
+    c_.lblMjSomma->setText(irr.lblMjSomma);
+    c_.lblMjMedia->setText(irr.lblMjMedia);
+    c_.lblKwSomma->setText(irr.lblKwSomma);
+    c_.lblKwhMedia->setText(irr.lblKwhMedia);
+    c_.lblsumKwhIncl->setText(irr.lblsumKwhIncl);
+    c_.lblmediaKwhIncl->setText(irr.lblmediaKwhIncl);
+    c_.lblOreEq->setText(irr.lblOreEq);
+
+    // The plant, phase by phase; the totals are those of the last phase's run, which adds
+    // up all three.
+    for (int i = 0; i < 3; ++i) {
+        const calc::KitResult& k = r.kits[i];
+        c_.txtPotenzaFase[i]->setText(k.txtPotenzaFase);
+        c_.txtmq[i]->setText(k.txtmq);
+        c_.txtStringeL[i]->setText(k.txtStringeL);
+        c_.txtTipoM[i]->setText(k.txtTipoM);
+        c_.txtSizeM[i]->setText(k.txtSizeM);
+        c_.txtModStringaL[i]->setText(k.txtModStringaL);
+        c_.txtModTotL[i]->setText(k.txtModTotL);
+        c_.txtTensMPP[i]->setText(k.txtTensMPP);
+        c_.txtQtaInv[i]->setText(k.txtQtaInv);
+        c_.txtTipoInv[i]->setText(k.txtTipoInv);
+        c_.txtEnerFase[i]->setText(r.energy.txtEnerFase[i]);
+    }
+    const calc::KitResult& totals = r.kits[2];
+    c_.txtPotenzaTot->setText(totals.txtPotenzaTot);
+    c_.txtTotalMq->setText(totals.txtTotalMq);
+    c_.txtTotalStringe->setText(totals.txtTotalStringe);
+    c_.txtTotalModTot->setText(totals.txtTotalModTot);
+    c_.txtSumQtaInv->setText(totals.txtSumQtaInv);
+    c_.txtEnergiaI->setText(r.energy.txtEnergiaI);
+
+    // Row spacing, for the module of the highest phase that has a kit.
+    c_.txtSize->setText(r.txtSize);
+    c_.txtL->setText(r.txtL);
+    c_.txtAlfa->setText(r.spacing.txtAlfa);
+    c_.txtA->setText(r.spacing.txtA);
+    c_.txtD->setText(r.spacing.txtD);
+    c_.txtD_L->setText(r.spacing.txtD_L);
+
+    // The first broken limit, in the order surface, contracted power, phase imbalance,
+    // 20 kWp, consumption, shows in the warning label and the first panel of the status bar.
+    c_.lblAttenzione->setVisible(r.warning.has_value());
+    glb::gTestoTemp = r.warning.value_or(QString());
+    c_.sbStatusBar->setPanelText(1, glb::gTestoTemp);
+
+    // What the composition detail and the limit checks read.
+    glb::gPlant = r.state;
 }
 
 // --- Resume ------------------------------------------------------------------------------------
 
-// Every assignment below sets a control as the designer would, so the window's own change
-// events recompute at once, in this order: locality (irradiation, energy), quantities, kits
-// (kit sizing, row spacing, energy), surface (albedo, irradiation), the customer's fields
-// (limit checks), azimuth and tilt last, with everything else in place.
+// Every assignment below sets a control as the designer would; the design is recomputed once,
+// when all of them are in place. The saved albedo coefficient replaces the one the surface
+// put in its field.
 void frmUno::S_RiprendiPro() {
     using namespace glb;
+    beginBatch();
     gIDCitta = gIDLuogo;
     handle([this] {
         const int position = c_.cboCitta->findData(int(glb::gIDCitta));
@@ -449,6 +458,7 @@ void frmUno::S_RiprendiPro() {
             selectPosition(c_.cboCitta, position);
         }
         S_QryUNI();
+        recompute();
     });
     c_.txtLinea[0]->setText(num::generalText(int(gQtaL1)));
     c_.txtLinea[1]->setText(num::generalText(int(gQtaL2)));
@@ -463,7 +473,6 @@ void frmUno::S_RiprendiPro() {
     c_.txtUtente->setCursorPosition(0);
     c_.txtNote->setCursorPosition(0);
     selectPosition(c_.cboAlbedo, gIDalbedo - 1);
-    // After the surface: the saved coefficient replaces the one the selection put there.
     c_.txtalbedo->setText(num::generalText(gCoeffAlbedo));
     c_.txtPtzaImp->setText(num::generalText(gPtzaImp));
     c_.txtConsumo->setText(num::generalText(std::int64_t{gConsumo}));
@@ -471,6 +480,9 @@ void frmUno::S_RiprendiPro() {
     c_.txtAzimut->setText(num::generalText(int(gAzimut)));
     c_.txtTilt->setText(num::generalText(int(gTilt)));
     gModoPro = kModoAT;
+    endBatch();
+    baseline_ = projectTexts();
+    refreshTitle();
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -502,43 +514,87 @@ data::ProjectTexts frmUno::projectTexts() const {
     return t;
 }
 
-// Rewrites the open project's row with what the window shows; the window stays open. With no
-// open project (or one that was deleted) there is no row and nothing is written.
-void frmUno::cmdApplica_Click() {
+bool frmUno::confirmDesign(const QString& refusal) {
+    data::ProjectRecord p;
     try {
-        data::Projects(glb::gDb->sql()).update(glb::gIDProgetto, projectTexts());
+        p = data::projectFromTexts(projectTexts());
     } catch (const RunError& e) {
-        if (e.number() == err::TypeMismatch || e.number() == err::Overflow) {
-            // A field the record cannot take: nothing was written.
-            MsgBox(QStringLiteral("Progetto non aggiornato: ") + e.description(), MsgButtons::Ok,
-                   MsgIcon::Critical);
-        } else {
+        MsgBox(refusal + e.description(), MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    if (!glb::gConfermato || !(p == glb::currentProject())) {
+        glb::gDaSalvare = true;
+    }
+    glb::setCurrentProject(p);
+    glb::gConfermato = true;
+    baseline_ = projectTexts();
+    return true;
+}
+
+// Rewrites the open project's row with what the window shows, which also becomes the
+// confirmed design; the window stays open. With no open project (a new design, or one whose
+// row was deleted) there is nothing to rewrite: the designer is offered to save it instead.
+void frmUno::cmdApplica_Click() {
+    if (!confirmDesign(QStringLiteral("Progetto non aggiornato: "))) {
+        return;
+    }
+    bool written = false;
+    if (glb::gIDProgetto != 0) {
+        try {
+            written = data::Projects(glb::gDb->sql()).update(glb::gIDProgetto, projectTexts());
+        } catch (const RunError& e) {
             S_MostraErrore(e);
+            return;
         }
     }
+    if (!written) {
+        glb::gIDProgetto = 0;
+        glb::gNomeProgetto.clear();
+        refreshProjectTitles();
+        if (MsgBox(QStringLiteral("Nessun progetto aperto da aggiornare: il dimensionamento non è "
+                                  "stato ancora salvato, o il suo progetto è stato eliminato.\\n"
+                                  "Salvarlo come nuovo progetto?"),
+                   MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes) {
+            DlgSalva dialog(this);
+            dialog.exec();
+        }
+        return;
+    }
+    glb::gDaSalvare = false;
+    c_.sbStatusBar->setPanelText(2, QStringLiteral("Progetto «%1» aggiornato.").arg(glb::gNomeProgetto));
+    refreshProjectTitles();
 }
 
 // Takes the design over into the current project, from which "Salva..." stores it, and hides
 // the window (it keeps its values). A number field that cannot be read refuses OK with a
 // message naming it, and nothing is taken over.
 void frmUno::cmdOK_Click() {
-    data::ProjectRecord p;
-    try {
-        p = data::projectFromTexts(projectTexts());
-    } catch (const RunError& e) {
-        MsgBox(QStringLiteral("Progetto non confermato: ") + e.description(), MsgButtons::Ok,
-               MsgIcon::Critical);
+    if (!confirmDesign(QStringLiteral("Progetto non confermato: "))) {
         return;
     }
-    glb::setCurrentProject(p);
+    refreshProjectTitles();
     hide();
 }
 
+// Gives up what changed since the last confirmed design, after asking when anything did.
+// The window then holds the confirmed design again (or, with none, a fresh one) for the next
+// time it opens.
 void frmUno::CmdCancel_Click() {
+    if (!(projectTexts() == baseline_) &&
+        MsgBox(QStringLiteral("Abbandonare le modifiche?"), MsgButtons::YesNo, MsgIcon::Question) !=
+            MsgResult::Yes) {
+        return;
+    }
     glb::gModoPro = glb::kModoAT;
     hide();
-    deleteLater();
     frmListino::unload();
+    if (glb::gConfermato) {
+        if (!(projectTexts() == baseline_)) {
+            reportFailures([this] { S_RiprendiPro(); });
+        }
+    } else {
+        deleteLater();
+    }
 }
 
 void frmUno::reject() { CmdCancel_Click(); }
@@ -546,6 +602,11 @@ void frmUno::reject() { CmdCancel_Click(); }
 void frmUno::closeEvent(QCloseEvent* event) {
     event->ignore();
     CmdCancel_Click();
+}
+
+void frmUno::refreshTitle() {
+    setWindowTitle(QStringLiteral("ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV - ") +
+                   glb::projectDisplayName());
 }
 
 }  // namespace solvan::ui

@@ -1,42 +1,51 @@
 // The sizing window: site, orientation, irradiation, kits and energy of one plant design.
 //
-// There is no "calculate" command: every change runs the procedures that depend on it, in a
-// fixed chain, and the window's texts are both what the designer sees and what the next
-// procedure reads (display rounding is part of the results):
+// There is no "calculate" command. Every change the designer makes runs its handler, which
+// takes in what is new and then recomputes the WHOLE design from what the window shows
+// (calc::recomputeDesign) and writes every figure back:
 //
-//   locality chosen    cboCitta_Click -> S_QryUNI: site and monthly horizontal values into the
-//                      labels -> S_IrraPianoIncli (tilted plane, yearly sums, chart)
-//                      -> S_distanzaTraStringhe (row spacing); then, once the plant has a
-//                      power, S_CalcEnergia -> S_CtrlOVER (limit checks)
-//   surface chosen     cboAlbedo_Click: albedo -> S_IrraPianoIncli ... as above
-//   tilt, azimuth      txtTilt_Change, txtAzimut_Change (typed or stepped by the up-down
-//                      arrows): S_IrraPianoIncli ..., then S_CalcEnergia when a power exists
-//   kit of a phase     cboKitFase_Click(i): S_CalcKit(i) -> S_CtrlOVER, then
-//                      S_distanzaTraStringhe (module length) and S_CalcEnergia
-//   kits on a phase    txtLinea_Change(i): "0" becomes "1"; once a power exists,
-//                      S_CalcKit(i) and S_CalcEnergia
-//   customer fields    txtArea/txtConsumo/txtPtzaImp_Change: S_CtrlOVER once a power exists
+//   locality chosen    cboCitta_Click: S_QryUNI loads the site and the monthly horizontal
+//                      values into their labels, then recompute()
+//   surface chosen     cboAlbedo_Click: albedo of the surface, then recompute()
+//   tilt, azimuth      txtTilt_Change, txtAzimut_Change (typed or stepped by the arrows)
+//   kit of a phase     cboKitFase_Click(i)
+//   kits on a phase    txtLinea_Change(i): an exact "0" becomes "1"
+//   customer fields    txtArea/txtConsumo/txtPtzaImp_Change
 //
-// The calculations themselves live in sizing/calc (no widgets): this class reads its
-// controls, calls them and writes the results into its controls and the shared state
-// (shell/sharedstate.h), where the composition detail and the project dialogs find them.
+//   recompute(): irradiation on the tilted plane -> kit sizing of L1, L2, L3 -> row spacing
+//   (module of the highest phase with a kit) -> energy yield -> limit checks -> prices, all
+//   in sizing/calc, then showDesign() writes the texts, the chart and the shared plant
+//   figures (shell/sharedstate.h) that the composition detail and the project dialogs read.
+//
+// Recomputing everything costs a few microseconds plus the chart, and it is what makes the
+// figures trustworthy: whatever the order of the edits, the window shows what a freshly
+// opened window shows for the same inputs. Work that changes many controls at once (loading,
+// resuming a project) runs as one batch and recomputes once at its end.
 //
 // Loading fills the surface list, the three kit lists and the locality list, selecting the
-// first entry of each, which computes a complete first design. Each activation resumes the
-// project picked in the open dialog, if one waits (gModoPro = "APRI").
+// first entry of each. Each activation resumes the project picked in the open dialog, if one
+// waits (gModoPro = "APRI").
+//
+// OK takes the design over as the current project ("confirmed"); Applica rewrites the open
+// project's row (and confirms); Annulla, Esc and the close box give up the changes made since
+// the last confirmed design, after a question, and the window shows that design again the
+// next time it opens.
 //
 // A fault in a handler (a locality at latitude 0, a kit row that is missing, a sum out of
-// range) is reported once through the common error report; the procedure that failed writes
-// nothing and the window stays usable.
+// range) is reported once through the common error report; no figure stays on screen that
+// the current inputs did not produce.
 #pragma once
 
 #include "data/projects.h"
+#include "sizing/calc/design.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -116,10 +125,16 @@ public:
     // Runs the activation work (also used by the headless tool, which never shows the window).
     void Form_Activate();
 
+    // "ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV - " and the open project's name.
+    void refreshTitle();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // Alt+letter with no accelerator of the window does nothing (a list would otherwise
+    // jump to the first entry beginning with the letter).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit frmUno(QWidget* parent = nullptr);
@@ -143,12 +158,17 @@ private:
     void fillKits();
     void fillLocalities();
     void S_QryUNI();
-    void S_IrraPianoIncli();
-    void S_distanzaTraStringhe();
-    void S_CalcEnergia();
-    void S_CalcKit(int index);
-    void S_CtrlOVER();
-    bool plantHasPower() const;
+    // The design from the window's inputs, every figure recomputed and shown; inside a batch
+    // only noted, and run once when the batch ends.
+    void recompute();
+    calc::DesignInput designInput() const;
+    // Writes a design's figures; nothing (a design that could not be computed) empties them.
+    void showDesign(const std::optional<calc::DesignResult>& design);
+    void beginBatch();
+    void endBatch();
+    // Takes the window's design over as the current project; false (with a message naming
+    // the field) when a field cannot be stored.
+    bool confirmDesign(const QString& refusal);
     // The design as the project record holds it: the texts of the fields and the lists'
     // selected entries.
     data::ProjectTexts projectTexts() const;
@@ -158,6 +178,11 @@ private:
     void handle(const std::function<void()>& body);
 
     Controls c_;
+    std::vector<calc::KitRow> kitRows_;  // the kit table, by list position
+    int batchDepth_ = 0;
+    bool recomputePending_ = false;
+    // The design last confirmed (or loaded, or resumed): what Annulla goes back to.
+    data::ProjectTexts baseline_;
 };
 
 }  // namespace solvan::ui

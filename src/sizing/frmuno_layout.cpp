@@ -234,7 +234,7 @@ void frmUno::buildLayout() {
         c_.txtD = f.output(QStringLiteral("txtD"), 56);
         c_.txtD_L = f.output(QStringLiteral("txtD_L"), 56);
         c_.txtAlfa = f.output(QStringLiteral("txtAlfa"), 56);
-        g->addWidget(f.caption(QStringLiteral("Size e tipo [m]:")), 0, 0);
+        g->addWidget(f.caption(QStringLiteral("Modulo [mm]:")), 0, 0);
         g->addWidget(c_.txtSize, 0, 1, 1, 3);
         g->addWidget(f.caption(QStringLiteral("L modulo [m]:")), 1, 0);
         g->addWidget(c_.txtL, 1, 1);
@@ -306,6 +306,8 @@ void frmUno::buildLayout() {
     c_.MSChart1 = new MonthlyChart(this);
     c_.MSChart1->setObjectName(QStringLiteral("MSChart1"));
     c_.MSChart1->setMinimumSize(500, 190);
+    // The chart shows; it takes no input, so Tab passes it by.
+    c_.MSChart1->setFocusPolicy(Qt::NoFocus);
 
     // --- Plant ---------------------------------------------------------------------------------
     QGroupBox* plant = frame(QStringLiteral("Impianto:"), this);
@@ -317,9 +319,9 @@ void frmUno::buildLayout() {
             QString(),         QStringLiteral("Tipo Kit"),   QStringLiteral("Q.tà"),
             QStringLiteral("Potenza\n[W]"), QStringLiteral("Superficie\n[mq]"),
             QStringLiteral("Energia\n[kWh]"), QStringLiteral("Stringhe"),
-            QStringLiteral("Mod. Fase"), QStringLiteral("Tot Mod."), QStringLiteral("T.MPP\n[V]"),
+            QStringLiteral("Mod./\nStringa"), QStringLiteral("Tot Mod."), QStringLiteral("T.MPP\n[V]"),
             QStringLiteral("\nQ.tà"), QStringLiteral("\nTipo"), QStringLiteral("Tipo Modulo"),
-            QStringLiteral("Size [mm]")};
+            QStringLiteral("Dimensioni\n[mm]")};
         for (int col = 0; col < headings.size(); ++col) {
             g->addWidget(f.caption(headings[col], Qt::AlignCenter | Qt::AlignBottom), 1, col);
         }
@@ -407,8 +409,9 @@ void frmUno::buildLayout() {
     connect(c_.CmdDettagli, &QPushButton::clicked, this, &frmUno::CmdDettagli_Click);
     connect(c_.cmdPrint, &QPushButton::clicked, this, &frmUno::cmdPrint_Click);
     connect(c_.cmdPdf, &QPushButton::clicked, this, &frmUno::cmdPdf_Click);
-    c_.CmdCancel = button(QStringLiteral("CmdCancel"), QStringLiteral("&Cancel"));
+    // OK comes before Annulla, on screen and for Tab.
     c_.cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    c_.CmdCancel = button(QStringLiteral("CmdCancel"), QStringLiteral("A&nnulla"));
     connect(c_.cmdOK, &QPushButton::clicked, this, &frmUno::cmdOK_Click);
     connect(c_.cmdApplica, &QPushButton::clicked, this, &frmUno::cmdApplica_Click);
     connect(c_.CmdCancel, &QPushButton::clicked, this, &frmUno::CmdCancel_Click);
@@ -416,6 +419,8 @@ void frmUno::buildLayout() {
     c_.sbStatusBar = new PanelStatusBar(this);
     c_.sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     c_.sbStatusBar->addPanel(QStringLiteral("Stato"), 1);
+    // Panel 2: what the last command did to the archive ("Progetto «X» aggiornato.").
+    c_.sbStatusBar->addPanel(QString());
 
     for (QGroupBox* box : {site, customer, spacing, irradiation, plant}) {
         plainContents(box);

@@ -84,12 +84,13 @@ private Q_SLOTS:
         QCOMPARE(r.kits[2].txtPotenzaTot, QStringLiteral("9"));
         QCOMPARE(r.kits[2].txtTotalMq, QStringLiteral("58.56"));
         QCOMPARE(r.kits[2].txtL, QStringLiteral("1.64"));
-        QVERIFY(r.spacing.has_value());
+        QCOMPARE(r.txtL, QStringLiteral("1.64"));
+        QVERIFY(!r.spacing.txtD.isEmpty());
 
         // The energy reads the yearly tilted sum back from its two-decimal caption.
         const double Ht = r.irradiation.lblsumKwhIncl.toDouble();
         QVERIFY(Ht > 1000);
-        QVERIFY(r.energy.txtEnergiaI.has_value());
+        QVERIFY(!r.energy.txtEnergiaI.isEmpty());
         SOLVAN_COMPARE_NEAR(r.state.gEnergiaTot, 9 * 0.75 * Ht, 0.05);
         SOLVAN_COMPARE_NEAR(r.state.gEnergiaFase[0], 3 * 0.75 * Ht, 0.05);
 
@@ -99,6 +100,39 @@ private Q_SLOTS:
                                 "l'utente."));
         QCOMPARE(r.prices.txtPrzModTOT.text, std::optional<QString>(QStringLiteral("22752 €")));
         QCOMPARE(r.state.gPrezzoModTot, 36 * 632);
+    }
+
+    // The rows are spaced for the module of the highest phase that has a kit, whichever
+    // phase was chosen last; with no kit anywhere there is no module and no spacing, but the
+    // noon sun of the solstice still follows the locality.
+    void spacingModule_data() {
+        QTest::addColumn<QList<int>>("kitIds");  // kit id of L1, L2, L3 (1 = "Nessun kit")
+        QTest::addColumn<QString>("L");
+        QTest::addColumn<bool>("spaced");
+        QTest::newRow("L3 has the last word") << QList<int>{6, 10, 6} << "1.64" << true;
+        QTest::newRow("L3 empty: L2") << QList<int>{6, 10, 1} << "1.58" << true;
+        QTest::newRow("only L1") << QList<int>{10, 1, 1} << "1.58" << true;
+        QTest::newRow("no kit anywhere") << QList<int>{1, 1, 1} << "" << false;
+    }
+    void spacingModule() {
+        QFETCH(QList<int>, kitIds);
+        QFETCH(QString, L);
+        QFETCH(bool, spaced);
+        const auto kits = readCsv(QStringLiteral("kits.csv"));
+        const auto places = readCsv(QStringLiteral("localities.csv"));
+        DesignInput in;
+        in.irradiation.lblLatitudine = places[1][places[0].indexOf(u"latitudine")];
+        in.irradiation.txtTilt = QStringLiteral("30");
+        for (int i = 0; i < 3; ++i) {
+            in.kits[i].listPosition = kitIds[i] - 1;
+            in.kits[i].kit = kitFrom(kits[0], kits[kitIds[i]]);
+        }
+        const DesignResult r = recomputeDesign(in);
+        QCOMPARE(r.txtL, L);
+        QCOMPARE(r.txtSize.isEmpty(), !spaced);
+        QCOMPARE(r.spacing.txtD.isEmpty(), !spaced);
+        QCOMPARE(r.spacing.txtA.isEmpty(), !spaced);
+        QVERIFY(!r.spacing.txtAlfa.isEmpty());
     }
 };
 

@@ -52,55 +52,57 @@ private Q_SLOTS:
         QFETCH(QString, total);
         const EnergyResult r = S_CalcEnergia(u"9", kThreeKW, Ht, threeKits());
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(r.txtEnerFase[i], std::optional<QString>(phase));
+            QCOMPARE(r.txtEnerFase[i], phase);
             QCOMPARE(r.gEnergiaFase[i], stored);
         }
         // The total comes from the total power text and is rounded on its own.
-        QCOMPARE(r.txtEnergiaI, std::optional<QString>(total));
+        QCOMPARE(r.txtEnergiaI, total);
         QCOMPARE(r.gEnergiaTot, total.toDouble());
         QVERIFY(r.runChecks);
     }
 
-    void noPowerEmptiesTheTextsOnly() {
-        const PlantState before = threeKits();
+    // No plant power: no energy at all, whatever an earlier design produced.
+    void noPowerNoEnergy() {
         for (const QString& p : {QString(), QStringLiteral("0"), QStringLiteral("Text1")}) {
-            const EnergyResult r = S_CalcEnergia(p, kThreeKW, u"1500.00", before);
-            for (const auto& t : r.txtEnerFase) {
-                QCOMPARE(t, std::optional<QString>(QString()));
+            const EnergyResult r = S_CalcEnergia(p, kThreeKW, u"1500.00", threeKits());
+            for (const QString& t : r.txtEnerFase) {
+                QVERIFY(t.isEmpty());
             }
-            QCOMPARE(r.txtEnergiaI, std::optional<QString>(QString()));
-            QCOMPARE(r.gEnergiaFase, before.gEnergiaFase);
-            QCOMPARE(r.gEnergiaTot, before.gEnergiaTot);
+            QVERIFY(r.txtEnergiaI.isEmpty());
+            QCOMPARE(r.gEnergiaFase, (PerPhase<double>{}));
+            QCOMPARE(r.gEnergiaTot, 0.0);
             QVERIFY(!r.runChecks);
         }
     }
 
-    void phaseWithoutAreaKeepsItsEnergy() {
+    // A phase set back to "no kit" has no modules: it produces nothing, and the energy an
+    // earlier kit gave it is gone (it must not reach the composition detail or any sum).
+    void phaseWithoutModulesHasNoEnergy() {
         PlantState s = threeKits();
         s.gAreaFase[1] = 0;
         s.gAreaTot = 39.04f;
-        const std::array<QString, 3> power{QStringLiteral("3000"), QStringLiteral("1500"),
+        const std::array<QString, 3> power{QStringLiteral("3000"), QStringLiteral("0"),
                                            QStringLiteral("3000")};
-        const EnergyResult r = S_CalcEnergia(u"7.5", power, u"1500.00", s);
-        QCOMPARE(r.txtEnerFase[0], std::optional<QString>(QStringLiteral("3375")));
-        QVERIFY(!r.txtEnerFase[1].has_value());
-        QCOMPARE(r.gEnergiaFase[1], 2.0);
-        QCOMPARE(r.txtEnerFase[2], std::optional<QString>(QStringLiteral("3375")));
-        QCOMPARE(r.txtEnergiaI, std::optional<QString>(QStringLiteral("8437.5")));
+        const EnergyResult r = S_CalcEnergia(u"6", power, u"1500.00", s);
+        QCOMPARE(r.txtEnerFase[0], QStringLiteral("3375"));
+        QVERIFY(r.txtEnerFase[1].isEmpty());
+        QCOMPARE(r.gEnergiaFase[1], 0.0);
+        QCOMPARE(r.txtEnerFase[2], QStringLiteral("3375"));
+        // 6 kWp · 0.75 · 1500 = 6750
+        QCOMPARE(r.txtEnergiaI, QStringLiteral("6750"));
 
         PlantState applied = s;
         r.applyTo(applied);
-        QCOMPARE(applied.gEnergiaFase[0], 3375.0);
-        QCOMPARE(applied.gEnergiaFase[1], 2.0);
-        QCOMPARE(applied.gEnergiaTot, 8437.5);
+        QCOMPARE(applied.gEnergiaFase, (PerPhase<double>{3375.0, 0.0, 3375.0, 0.0}));
+        QCOMPARE(applied.gEnergiaTot, 6750.0);
     }
 
-    void noTotalAreaKeepsTheTotal() {
+    void noTotalAreaNoTotal() {
         PlantState s = threeKits();
         s.gAreaTot = 0;
         const EnergyResult r = S_CalcEnergia(u"9", kThreeKW, u"1500.00", s);
-        QVERIFY(!r.txtEnergiaI.has_value());
-        QCOMPARE(r.gEnergiaTot, 6.0);
+        QVERIFY(r.txtEnergiaI.isEmpty());
+        QCOMPARE(r.gEnergiaTot, 0.0);
         QVERIFY(r.runChecks);
     }
 

@@ -49,24 +49,29 @@ private Q_SLOTS:
         QFETCH(QString, L);
         QFETCH(QString, tilt);
         QFETCH(QString, latitude);
-        const auto r = S_distanzaTraStringhe(L, tilt, latitude);
-        QVERIFY(r.has_value());
-        QTEST(r->txtAlfa, "alfa");
-        QTEST(r->txtA, "A");
-        QTEST(r->txtD, "D");
-        QTEST(r->txtD_L, "D_L");
+        const SpacingResult r = S_distanzaTraStringhe(L, tilt, latitude);
+        QTEST(r.txtAlfa, "alfa");
+        QTEST(r.txtA, "A");
+        QTEST(r.txtD, "D");
+        QTEST(r.txtD_L, "D_L");
     }
 
-    void noModuleLengthLeavesTheFields_data() {
+    // Without a module there is no row to space, but the noon sun of the solstice still
+    // belongs to the locality: its altitude follows the latitude, A, D and D/L are empty.
+    void noModuleGivesTheSunAlone_data() {
         QTest::addColumn<QString>("L");
         QTest::newRow("empty") << QString();
         QTest::newRow("zero") << QStringLiteral("0");
         QTest::newRow("no kit") << QStringLiteral("0.000");
         QTest::newRow("no number") << QStringLiteral("x");
     }
-    void noModuleLengthLeavesTheFields() {
+    void noModuleGivesTheSunAlone() {
         QFETCH(QString, L);
-        QVERIFY(!S_distanzaTraStringhe(L, u"30", u"42").has_value());
+        const SpacingResult r = S_distanzaTraStringhe(L, u"30", u"42");
+        QCOMPARE(r.txtAlfa, QStringLiteral("24.55"));
+        QVERIFY(r.txtA.isEmpty());
+        QVERIFY(r.txtD.isEmpty());
+        QVERIFY(r.txtD_L.isEmpty());
     }
 
     void sunOnTheHorizonDividesByZero() {

@@ -307,17 +307,6 @@ private Q_SLOTS:
         QCOMPARE(c.lblLatitudine->text(), QStringLiteral("43.6167"));
     }
 
-    void missingKitRowIsReported() {
-        const Controls& c = open()->controls();
-        QVERIFY(QSqlQuery(glb::gDb->sql()).exec(QStringLiteral("DELETE FROM KitImpiantiK WHERE Id = 4")));
-        c.cboKitFase[2]->setCurrentIndex(3);
-        QCOMPARE(messages_->messages.size(), 1);
-        QVERIFY(messages_->messages[0].text.contains(QStringLiteral("3021")));
-        c.cboKitFase[2]->setCurrentIndex(4);
-        QCOMPARE(messages_->messages.size(), 1);
-        QCOMPARE(c.txtPotenzaFase[2]->text(), QStringLiteral("2500"));
-    }
-
     void kitFieldThatIsNotANumber() {
         setReference(QStringLiteral("KitImpiantiK"), QStringLiteral("PotenzaKit"), 2, QStringLiteral("mille"));
         const Controls& c = open()->controls();

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,30 +34,64 @@ class TestMainWindow : public QObject {
 private Q_SLOTS:
     void menusInOrder() {
         ui::MDIfrmMain w;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Solvan - Norvesta"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Solvan - Norvesta - nuovo progetto"));
         QStringList menus;
         for (QAction* a : w.menuBar()->actions()) {
             menus << a->text();
         }
         QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Progetto"),
-                                     QStringLiteral("&Tools"), QStringLiteral("&?")}));
+                                     QStringLiteral("&Strumenti"), QStringLiteral("&?")}));
         QCOMPARE(
             entries(w.findChild<QMenu*>(QStringLiteral("mnuFile"))),
             (QStringList{QStringLiteral("mnuApri=&Apri..."), QStringLiteral("mnuSalva=&Salva..."),
                          QStringLiteral("mnuCancella=&Cancella..."), QStringLiteral("-"),
                          QStringLiteral("mnuesci=&Esci")}));
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuProgetto"))),
-                 (QStringList{QStringLiteral("mnuSemplice=&Analisi Tecnica"),
-                              QStringLiteral("mnuAnaFina=&Analisi Finanziaria"),
+                 (QStringList{QStringLiteral("mnuSemplice=Analisi &Tecnica"),
+                              QStringLiteral("mnuAnaFina=Analisi &Finanziaria"),
                               QStringLiteral("mnuReport=&Report")}));
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuTool"))),
-                 (QStringList{QStringLiteral("mnuDirCurr=Directories"),
+                 (QStringList{QStringLiteral("mnuDirCurr=&Cartelle"),
                               QStringLiteral("mnuViserie=&Gli Archivi")}));
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuHelp"))),
-                 QStringList{QStringLiteral("mnuAbout=&About")});
+                 QStringList{QStringLiteral("mnuAbout=&Informazioni su Solvan")});
         for (QAction* a : w.findChildren<QAction*>()) {
             QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
         }
+    }
+
+    // Alt and a letter reaches one thing: within each menu, and across the menu bar and the
+    // button strip of the window.
+    void oneAcceleratorPerLetter() {
+        ui::MDIfrmMain w;
+        auto letter = [](const QString& caption) {
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            return amp < 0 || amp + 1 >= caption.size() ? QChar() : caption[amp + 1].toLower();
+        };
+        auto checkUnique = [&](const QStringList& captions) {
+            QSet<QChar> seen;
+            for (const QString& c : captions) {
+                const QChar l = letter(c);
+                if (l.isNull()) {
+                    continue;
+                }
+                QVERIFY2(!seen.contains(l), qPrintable(captions.join(QLatin1String(", "))));
+                seen.insert(l);
+            }
+        };
+        QStringList window;
+        for (QAction* a : w.menuBar()->actions()) {
+            window << a->text();
+            QStringList entries;
+            for (QAction* e : a->menu()->actions()) {
+                entries << e->text();
+            }
+            checkUnique(entries);
+        }
+        for (QToolButton* b : w.findChildren<QToolButton*>()) {
+            window << b->text();
+        }
+        checkUnique(window);
     }
 
     void disabledEntriesCannotBeChosen_data() {
@@ -81,7 +116,7 @@ private Q_SLOTS:
         const QStringList names{QStringLiteral("cmdAT"), QStringLiteral("cmdAF"),
                                 QStringLiteral("cmdRP")};
         const QStringList captions{QStringLiteral("Analisi &Tecnica"),
-                                   QStringLiteral("Analisi &Finanziaria"),
+                                   QStringLiteral("Analisi Fi&nanziaria"),
                                    QStringLiteral("&Report")};
         const QList<bool> enabled{true, false, false};
         for (int i = 0; i < 3; ++i) {
@@ -110,7 +145,7 @@ private Q_SLOTS:
                                 "fotovoltaici connessi in rete."));
         QVERIFY(about.findChild<QLabel*>(QStringLiteral("lblDisclaimer"))->text().isEmpty());
         QCOMPARE(about.findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->text(),
-                 QStringLiteral("&System Info..."));
+                 QStringLiteral("&Informazioni di sistema..."));
     }
 
     void aboutOpensFromMenu() {

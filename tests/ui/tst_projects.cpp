@@ -249,74 +249,92 @@ private Q_SLOTS:
         QCOMPARE(after->Consumo, before->Consumo);
     }
 
-    void applyWithNoOpenProjectWritesNothing() {
+    // Applica needs a stored project to rewrite: a new design, or one whose row was deleted,
+    // is offered to be saved instead, and nothing is written without the designer's word.
+    void applyWithoutAStoredProjectOffersToSave() {
         ui::frmUno* w = design();
         const auto sample = data::Projects(glb::gDb->sql()).read(1);
         w->cmdApplica_Click();
-        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(messages_->messages.size(), 1);
+        QVERIFY(messages_->messages[0].text.contains(QStringLiteral("Salvarlo come nuovo progetto?")));
+        QCOMPARE(messages_->messages[0].buttons, ui::MsgButtons::YesNo);
         QCOMPARE(projectCount(), 1);
         QCOMPARE(data::Projects(glb::gDb->sql()).read(1)->Utente, sample->Utente);
+
+        // The project that was open is deleted: Applica says so again instead of writing.
+        save(QStringLiteral("DA CANCELLARE"));
+        QVERIFY(glb::gIDProgetto > 1);
+        QVERIFY(!glb::gDaSalvare);
+        {
+            ui::DlgDelete dialog;
+            dialog.listNomePro()->setCurrentIndex(dialog.listNomePro()->findText(QStringLiteral("DA CANCELLARE")));
+            messages_->answers << ui::MsgResult::Yes;
+            dialog.cmdCancella_Click();
+        }
+        QCOMPARE(glb::gIDProgetto, 0);
+        QVERIFY(glb::gDaSalvare);
+        messages_->clear();
+        w->cmdApplica_Click();
+        QCOMPARE(messages_->messages.size(), 1);
+        QVERIFY(messages_->messages[0].text.startsWith(QStringLiteral("Nessun progetto aperto")));
+        QCOMPARE(projectCount(), 1);
     }
 
-    void deleteFlows() {
+    void deleteAsksAndKeepsTheSample() {
         design()->cmdOK_Click();
         save(QStringLiteral("PRIMO"));
         save(QStringLiteral("SECONDO"));
+        const std::int32_t open = glb::gIDProgetto;
         messages_->clear();
         ui::DlgDelete dialog;
         QComboBox* list = dialog.listNomePro();
         QCOMPARE(list->count(), 3);
-        // The first entry, the sample project with id 1, survives every press silently.
-        QCOMPARE(glb::gIDProgetto, 1);
+        // The sample project (id 1) is explained, not deleted.
         dialog.cmdCancella_Click();
-        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(messages_->messages.size(), 1);
+        QVERIFY(messages_->messages[0].text.contains(QStringLiteral("non può essere eliminato")));
         QCOMPARE(list->count(), 3);
-        list->setCurrentIndex(2);
-        const std::int32_t id = glb::gIDProgetto;
+        // No keeps the project; Yes deletes it.
+        list->setCurrentIndex(1);
+        messages_->clear();
         dialog.cmdCancella_Click();
-        QCOMPARE(messages_->texts(),
-                 QStringList{QStringLiteral("Progetto #%1-SECONDO eliminato!").arg(id)});
+        QCOMPARE(messages_->texts(), QStringList{QStringLiteral("Eliminare il progetto «PRIMO»?")});
+        QCOMPARE(projectCount(), 3);
+        const std::int32_t id = data::Projects(glb::gDb->sql()).names()[1].id;
+        messages_->clear();
+        messages_->answers << ui::MsgResult::Yes;
+        dialog.cmdCancella_Click();
+        QCOMPARE(messages_->texts(), (QStringList{QStringLiteral("Eliminare il progetto «PRIMO»?"),
+                                                  QStringLiteral("Progetto #%1-PRIMO eliminato!").arg(id)}));
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentIndex(), 0);
-        QCOMPARE(glb::gIDProgetto, 1);
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblID"))->text(), QStringLiteral("1"));
         QVERIFY(!data::Projects(glb::gDb->sql()).read(id));
-        QCOMPARE(projectCount(), 2);
-    }
-
-    // Highlighting a project in the delete dialog must not redirect Apply.
-    void deleteDialogDoesNotRedirectApply() {
-        design()->cmdOK_Click();
-        save(QStringLiteral("APERTO"));
-        ui::frmUno::unload();
-        pick(QStringLiteral("APERTO"));
-        const std::int32_t open = glb::gIDProgetto;
-        {
-            ui::DlgDelete dialog;
-            QCOMPARE(glb::gIDProgetto, 1);  // the first entry is highlighted on loading
-            dialog.OKButton_Click();
-        }
+        // Highlighting and deleting another project leaves the open one open.
         QCOMPARE(glb::gIDProgetto, open);
-        QCOMPARE(glb::gNomeProgetto, QStringLiteral("APERTO"));
-        QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+        QCOMPARE(glb::gNomeProgetto, QStringLiteral("SECONDO"));
     }
 
-    void cancellingTheOpenDialogWithdrawsTheResume() {
+    // Annulla (or Esc) in the open and delete dialogs leaves the confirmed design as it was,
+    // so that Salva still has something to save.
+    void cancelledDialogsKeepTheConfirmedDesign() {
+        design()->cmdOK_Click();
+        const data::ProjectRecord confirmed = glb::currentProject();
         {
             ui::DlgApri dialog;
-            QCOMPARE(glb::gModoPro, QStringLiteral("APRI"));
-            QCOMPARE(glb::gLuogo, QStringLiteral("Roma (Ciampino)"));
+            dialog.listNomePro()->setCurrentIndex(0);
+            QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+            dialog.CancelButton_Click();
+        }
+        {
+            ui::DlgDelete dialog;
             dialog.CancelButton_Click();
         }
         QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
-        QVERIFY(glb::gLuogo.isEmpty());
-        QCOMPARE(glb::gIDProgetto, 0);
-        // Resuming the emptied project must not fail either.
-        glb::gModoPro = glb::kModoApri;
-        ui::frmUno* w = ui::frmUno::instance();
-        w->show();
-        QVERIFY(messages_->messages.isEmpty());
-        QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
+        QVERIFY(glb::currentProject() == confirmed);
+        QVERIFY(glb::gConfermato);
+        save(QStringLiteral("DOPO ANNULLA"));
+        QCOMPARE(projectCount(), 2);
     }
 
     // Ids beyond the 16-bit range still open and delete.
@@ -331,11 +349,13 @@ private Q_SLOTS:
         {
             ui::DlgApri dialog;
             dialog.listNomePro()->setCurrentIndex(dialog.listNomePro()->findText(QStringLiteral("GRANDE")));
-            QCOMPARE(glb::gIDProgetto, 40000);
             QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lblID"))->text(), QStringLiteral("40000"));
+            dialog.OKButton_Click();
+            QCOMPARE(glb::gIDProgetto, 40000);
         }
         ui::DlgDelete dialog;
         dialog.listNomePro()->setCurrentIndex(dialog.listNomePro()->findText(QStringLiteral("GRANDE")));
+        messages_->answers << ui::MsgResult::Yes;
         dialog.cmdCancella_Click();
         QCOMPARE(messages_->texts().last(), QStringLiteral("Progetto #40000-GRANDE eliminato!"));
         QVERIFY(!data::Projects(glb::gDb->sql()).read(40000));

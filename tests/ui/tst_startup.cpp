@@ -68,7 +68,7 @@ private Q_SLOTS:
         ui::MDIfrmMain* window = ui::Main();
         QVERIFY(window != nullptr);
         QVERIFY(messages.messages.isEmpty());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Solvan - Norvesta"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Solvan - Norvesta - nuovo progetto"));
         QVERIFY(window->isVisible());
         QCOMPARE(glb::gModoPro, QStringLiteral("AT"));
         QCOMPARE(glb::gKeyPublic, 123456);

@@ -2,6 +2,7 @@
 
 #include "data/projects.h"
 #include "shell/messages.h"
+#include "shell/mdifrmmain.h"
 #include "shell/sharedstate.h"
 
 #include <QComboBox>
@@ -24,33 +25,38 @@ DlgApri::DlgApri(QWidget* parent)
     reportFailures([this] { loadList(); });
 }
 
-// The highlighted project becomes the current project, waiting to be resumed.
+// The highlighted project is only shown; the current project changes with OK alone.
 void DlgApri::selectionChanged() {
-    using namespace glb;
+    picked_.reset();
     const std::int32_t id = selectedId();
     if (id == 0) {
-        gModoPro = kModoAT;
         return;
     }
-    const std::optional<data::ProjectRecord> p = data::Projects(gDb->sql()).read(id);
-    if (!p) {
+    picked_ = data::Projects(glb::gDb->sql()).read(id);
+    if (picked_) {
+        showProject(*picked_);
+    }
+}
+
+// The picked project becomes the open and current project, waiting to be resumed; the main
+// window shows the sizing window once the dialog is closed.
+void DlgApri::OKButton_Click() {
+    using namespace glb;
+    if (!picked_) {
+        QDialog::reject();
         return;
     }
-    gIDProgetto = p->id;
-    gNomeProgetto = p->NomeProgetto;
-    setCurrentProject(*p);
-    showProject(*p);
+    gIDProgetto = picked_->id;
+    gNomeProgetto = picked_->NomeProgetto;
+    setCurrentProject(*picked_);
+    gConfermato = true;
+    gDaSalvare = false;
     gModoPro = kModoApri;
+    refreshProjectTitles();
+    accept();
 }
 
-// The main window shows the sizing window once the dialog is closed with OK.
-void DlgApri::OKButton_Click() { accept(); }
-
-// Giving up empties the current project and withdraws the request to resume it.
-void DlgApri::CancelButton_Click() {
-    glb::emptyCurrentProject();
-    glb::gModoPro = glb::kModoAT;
-    QDialog::reject();
-}
+// Giving up leaves the current project as it was.
+void DlgApri::CancelButton_Click() { QDialog::reject(); }
 
 }  // namespace solvan::ui

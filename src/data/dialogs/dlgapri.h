@@ -1,8 +1,12 @@
-// Open project: picking a project copies it into the current project and asks the sizing
-// window to resume it at its next activation (gModoPro = "APRI").
+// Open project: the highlighted project is shown; OK makes it the open and current project
+// and asks the sizing window to resume it at its next activation (gModoPro = "APRI").
+// Annulla and Esc leave the current project untouched.
 #pragma once
 
 #include "data/dialogs/projectlistdialog.h"
+#include "data/projects.h"
+
+#include <optional>
 
 namespace solvan::ui {
 
@@ -17,6 +21,9 @@ public:
 protected:
     void selectionChanged() override;
     void reject() override { CancelButton_Click(); }
+
+private:
+    std::optional<data::ProjectRecord> picked_;
 };
 
 }  // namespace solvan::ui

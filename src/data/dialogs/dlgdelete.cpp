@@ -2,6 +2,7 @@
 
 #include "data/projects.h"
 #include "shell/messages.h"
+#include "shell/mdifrmmain.h"
 #include "shell/sharedstate.h"
 
 #include <QComboBox>
@@ -13,9 +14,7 @@ namespace solvan::ui {
 
 DlgDelete::DlgDelete(QWidget* parent)
     : ProjectListDialog(QStringLiteral("Cancella"), QStringLiteral("Progetto da cancellare:"),
-                        parent),
-      idBefore_(glb::gIDProgetto),
-      nameBefore_(glb::gNomeProgetto) {
+                        parent) {
     setObjectName(QStringLiteral("DlgDelete"));
     auto* cmdCancella = new QPushButton(QStringLiteral("&Cancella"), this);
     cmdCancella->setObjectName(QStringLiteral("cmdCancella"));
@@ -32,34 +31,50 @@ DlgDelete::DlgDelete(QWidget* parent)
     reportFailures([this] { loadList(); });
 }
 
-// Highlighting a project takes its identity, not its data.
+// Highlighting a project shows it; nothing else changes.
 void DlgDelete::selectionChanged() {
+    picked_.reset();
     const std::int32_t id = selectedId();
     if (id == 0) {
         return;
     }
-    const std::optional<data::ProjectRecord> p = data::Projects(glb::gDb->sql()).read(id);
-    if (!p) {
-        return;
+    picked_ = data::Projects(glb::gDb->sql()).read(id);
+    if (picked_) {
+        showProject(*picked_);
     }
-    glb::gIDProgetto = p->id;
-    glb::gNomeProgetto = p->NomeProgetto;
-    showProject(*p);
 }
 
-// One press deletes the highlighted project; there is no question.
+// Deletes the highlighted project after asking. The sample project stays: it is what a new
+// designer opens first. Deleting the open project leaves its design confirmed but no longer
+// stored, so Applica and Esci know it must be saved again.
 void DlgDelete::cmdCancella_Click() {
-    if (listNomePro_->count() == 0 || listNomePro_->currentIndex() < 0) {
+    if (!picked_ || listNomePro_->currentIndex() < 0) {
         return;
     }
-    if (glb::gIDProgetto == 1) {
-        return;  // the sample project is never deleted
-    }
-    if (!data::Projects(glb::gDb->sql()).remove(glb::gIDProgetto)) {
+    const data::ProjectRecord p = *picked_;
+    if (p.id == 1) {
+        MsgBox(QStringLiteral("«%1» è il progetto di esempio fornito con Solvan: non può essere "
+                              "eliminato.")
+                   .arg(p.NomeProgetto),
+               MsgButtons::Ok, MsgIcon::Information);
         return;
     }
-    MsgBox(QStringLiteral("Progetto #") + QString::number(glb::gIDProgetto) + QLatin1Char('-') +
-           glb::gNomeProgetto + QStringLiteral(" eliminato!"));
+    if (MsgBox(QStringLiteral("Eliminare il progetto «%1»?").arg(p.NomeProgetto),
+               MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes) {
+        return;
+    }
+    if (!data::Projects(glb::gDb->sql()).remove(p.id)) {
+        return;
+    }
+    if (p.id == glb::gIDProgetto) {
+        glb::gIDProgetto = 0;
+        glb::gNomeProgetto.clear();
+        glb::gDaSalvare = glb::gConfermato;
+        refreshProjectTitles();
+    }
+    MsgBox(QStringLiteral("Progetto #") + QString::number(p.id) + QLatin1Char('-') +
+               p.NomeProgetto + QStringLiteral(" eliminato!"),
+           MsgButtons::Ok, MsgIcon::Information);
     listNomePro_->removeItem(listNomePro_->currentIndex());
     if (listNomePro_->count() > 0) {
         if (listNomePro_->currentIndex() == 0) {
@@ -67,19 +82,13 @@ void DlgDelete::cmdCancella_Click() {
         } else {
             listNomePro_->setCurrentIndex(0);
         }
+    } else {
+        picked_.reset();
     }
 }
 
-void DlgDelete::OKButton_Click() {
-    glb::gModoPro = glb::kModoAT;
-    glb::gIDProgetto = idBefore_;
-    glb::gNomeProgetto = nameBefore_;
-    accept();
-}
+void DlgDelete::OKButton_Click() { accept(); }
 
-void DlgDelete::CancelButton_Click() {
-    glb::emptyCurrentProject();
-    QDialog::reject();
-}
+void DlgDelete::CancelButton_Click() { QDialog::reject(); }
 
 }  // namespace solvan::ui

@@ -1,12 +1,12 @@
-// Delete projects, one at a time, while the dialog stays open. The project with id 1 (the
-// sample delivered with the database) is never deleted.
+// Delete projects, one at a time and after a question, while the dialog stays open. The
+// project with id 1 (the sample delivered with the database) is never deleted. Highlighting
+// a project changes nothing but what the dialog shows.
 #pragma once
 
 #include "data/dialogs/projectlistdialog.h"
+#include "data/projects.h"
 
-#include <QString>
-
-#include <cstdint>
+#include <optional>
 
 namespace solvan::ui {
 
@@ -24,10 +24,7 @@ protected:
     void reject() override { CancelButton_Click(); }
 
 private:
-    // The project the sizing window's Apply addressed when the dialog opened: highlighting a
-    // project here must not redirect Apply to it.
-    std::int32_t idBefore_ = 0;
-    QString nameBefore_;
+    std::optional<data::ProjectRecord> picked_;
 };
 
 }  // namespace solvan::ui

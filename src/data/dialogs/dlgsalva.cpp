@@ -2,6 +2,7 @@
 
 #include "data/projects.h"
 #include "shell/messages.h"
+#include "shell/mdifrmmain.h"
 #include "shell/sharedstate.h"
 #include "shell/textfield.h"
 
@@ -125,7 +126,12 @@ void DlgSalva::OKButton_Click() {
     }
     data::ProjectRecord p = currentProject();
     p.NomeProgetto = name;
-    projects.insert(p);
+    // The saved project becomes the open one: Applica rewrites it from now on.
+    gIDProgetto = projects.insert(p);
+    gNomeProgetto = name;
+    gDaSalvare = false;
+    refreshProjectTitles();
+    showProjectStatus(QStringLiteral("Progetto «%1» salvato.").arg(name));
     accept();
 }
 

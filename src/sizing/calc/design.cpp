@@ -11,10 +11,18 @@ DesignResult recomputeDesign(const DesignInput& in) {
         const KitChoice& k = in.kits[i];
         r.kits[i] = S_CalcKit(i, k.listPosition, k.txtLinea, k.kit, r.state);
     }
-    // The totals and the module length are those written by the last kit run.
+    // Totals come from the last kit run, which sums all three phases.
     const KitResult& last = r.kits[2];
+    // The first entry of a kit list is "no kit".
+    for (int i = 2; i >= 0; --i) {
+        if (in.kits[i].listPosition > 0) {
+            r.txtSize = r.kits[i].txtSize;
+            r.txtL = r.kits[i].txtL;
+            break;
+        }
+    }
     r.spacing =
-        S_distanzaTraStringhe(last.txtL, in.irradiation.txtTilt, in.irradiation.lblLatitudine);
+        S_distanzaTraStringhe(r.txtL, in.irradiation.txtTilt, in.irradiation.lblLatitudine);
 
     const std::array<QString, 3> phasePower{r.kits[0].txtPotenzaFase, r.kits[1].txtPotenzaFase,
                                             r.kits[2].txtPotenzaFase};
@@ -28,7 +36,7 @@ DesignResult recomputeDesign(const DesignInput& in) {
         limits.txtPtzaImp = in.txtPtzaImp;
         limits.txtPotenzaTot = last.txtPotenzaTot;
         limits.txtConsumo = in.txtConsumo;
-        limits.txtEnergiaI = r.energy.txtEnergiaI.value_or(QString());
+        limits.txtEnergiaI = r.energy.txtEnergiaI;
         limits.gPotenzaFase = r.state.gPotenzaFase;
         r.warning = S_CtrlOVER(limits);
     }

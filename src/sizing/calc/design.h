@@ -1,11 +1,12 @@
 // A whole design recomputed from the window's texts to the texts it shows.
 //
-// The windows call the procedures one at a time, as their change events fire. This function
-// chains them once in the order of a complete first design, for tools, benchmarks and tests
-// of the chain: irradiation on the tilted plane, the kits of L1, L2 and L3, the row spacing
-// with the module of the last phase, the energy yield, the limit checks and the prices of
-// the composition detail. (The window also runs the checks after each kit; only the last
-// run decides what stays shown, so it is the only one here.)
+// The sizing window runs this after every change the designer makes, whatever the change, so
+// that every figure on screen (and in the composition detail, which reads the plant state
+// left here) depends only on the inputs shown, never on the order of the edits. The chain:
+// irradiation on the tilted plane, the kits of L1, L2 and L3, the row spacing with the module
+// of the highest phase that has a kit, the energy yield, the limit checks (only when the
+// plant has a power) and the prices of the composition detail. The same function serves the
+// headless tool, the benchmarks and the tests.
 #pragma once
 
 #include "detail/calc/prices.h"
@@ -40,7 +41,11 @@ struct DesignInput {
 struct DesignResult {
     IrraResult irradiation;
     std::array<KitResult, 3> kits;
-    std::optional<SpacingResult> spacing;
+    // The module the rows are spaced for: that of L3, else L2, else L1, whichever has a kit
+    // first; both empty when no phase has one.
+    QString txtSize;  // "size-type" of the module
+    QString txtL;     // its length along the slope, m
+    SpacingResult spacing;
     EnergyResult energy;
     std::optional<QString> warning;  // message of the first broken limit
     DetailPrices prices;

@@ -18,15 +18,8 @@ double roundedKWh(double e) {
 EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 3>& txtPotenzaFase,
                            QStringView lblsumKwhIncl, const PlantState& state) {
     EnergyResult res;
-    res.gEnergiaFase = state.gEnergiaFase;
-    res.gEnergiaTot = state.gEnergiaTot;
-
     const double P = arith::finite(num::leadingNumber(txtPotenzaTot));
     if (P == 0) {
-        for (auto& t : res.txtEnerFase) {
-            t = QString();
-        }
-        res.txtEnergiaI = QString();
         return res;
     }
 

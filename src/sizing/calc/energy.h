@@ -11,12 +11,12 @@
 
 namespace solvan::calc {
 
-// Texts to write and shared values to store after an energy run. A text left empty
-// (std::nullopt) keeps what the window shows.
+// Texts to write and shared values to store after an energy run. Every run gives the whole
+// answer: nothing is kept from an earlier run, so the figures depend on the design alone.
 struct EnergyResult {
-    std::array<std::optional<QString>, 3> txtEnerFase;  // kWh per year of L1, L2, L3
-    std::optional<QString> txtEnergiaI;                 // kWh per year of the plant
-    PerPhase<double> gEnergiaFase{};                    // as stored after the run
+    std::array<QString, 3> txtEnerFase;  // kWh per year of L1, L2, L3; empty: no energy
+    QString txtEnergiaI;                 // kWh per year of the plant; empty: no energy
+    PerPhase<double> gEnergiaFase{};     // as stored after the run, 0 where there is none
     double gEnergiaTot = 0;
     // The limit checks follow the run, except when there is no plant power.
     bool runChecks = false;
@@ -36,13 +36,13 @@ struct EnergyResult {
 // shortest form ("3375", "3224.5"). The area cancels out, but the steps keep this order
 // (power per m², performance ratio, irradiation, area) so that the roundings match.
 //
-// txtPotenzaTot  : total power P, kWp. 0 or no number: the four energy texts become empty,
-//                  the stored energies stay and no check runs.
+// txtPotenzaTot  : total power P, kWp. 0 or no number: no energy anywhere (texts empty,
+//                  energies 0) and no check runs.
 // txtPotenzaFase : power Pf(i) of each phase, W.
 // lblsumKwhIncl  : yearly irradiation on the tilted plane Ht, kWh/m², as shown (two decimals).
-// state          : gAreaFase (Sf, m²), gAreaTot (S, m²) and the energies stored so far. A
-//                  phase whose area is 0 keeps its text and energy; so does the total when S
-//                  is 0.
+// state          : gAreaFase (Sf, m²) and gAreaTot (S, m²). A phase without modules (no kit,
+//                  or no kits, Sf = 0) produces nothing: empty text, energy 0. Likewise the
+//                  plant when S is 0.
 // An overflow raises RunError(err::Overflow) and nothing is returned.
 EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 3>& txtPotenzaFase,
                            QStringView lblsumKwhIncl, const PlantState& state);

@@ -8,12 +8,9 @@
 
 namespace solvan::calc {
 
-std::optional<SpacingResult> S_distanzaTraStringhe(QStringView txtL, QStringView txtTilt,
-                                                   QStringView lblLatitudine) {
+SpacingResult S_distanzaTraStringhe(QStringView txtL, QStringView txtTilt,
+                                    QStringView lblLatitudine) {
     const double L = arith::finite(num::leadingNumber(txtL));
-    if (L == 0) {
-        return std::nullopt;
-    }
     const double tilt = arith::finite(num::leadingNumber(txtTilt));
     const double latitude = arith::finite(num::leadingNumber(lblLatitudine));
 
@@ -23,13 +20,16 @@ std::optional<SpacingResult> S_distanzaTraStringhe(QStringView txtL, QStringView
     const double delta = F_Declinazione(n);
     const float alpha = F_AltezzaSolare(F_AngoloZenit(delta, latitude, omega));
 
+    SpacingResult res;
+    res.txtAlfa = num::formatNumber(alpha, u"##0.00");
+    if (L == 0) {
+        return res;
+    }
     const double beta = F_GradiRad(tilt);
     const double A = arith::finite(L * std::sin(beta));
     const double B = arith::finite(L * std::cos(beta));
     const double D = arith::finite(A * arith::div(1, std::tan(F_GradiRad(alpha))) + B);
 
-    SpacingResult res;
-    res.txtAlfa = num::formatNumber(alpha, u"##0.00");
     res.txtA = num::formatNumber(A, u"##0.00");
     res.txtD = num::formatNumber(D, u"##0.00");
     res.txtD_L = num::formatNumber(arith::div(D, L), u"##0.00");

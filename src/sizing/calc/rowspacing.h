@@ -4,11 +4,10 @@
 #include <QString>
 #include <QStringView>
 
-#include <optional>
-
 namespace solvan::calc {
 
-// The four fields of the row-spacing panel, each in the format "##0.00".
+// The four fields of the row-spacing panel, each in the format "##0.00". Without a module
+// (L = 0) only the solar altitude has a value; A, D and D/L are empty.
 struct SpacingResult {
     QString txtAlfa;  // solar altitude α at noon of the winter solstice, degrees
     QString txtA;     // height of the module's upper edge above its base, m
@@ -24,13 +23,13 @@ struct SpacingResult {
 //     D = A / tan α + L · cos β shadow of that height plus the module's own footprint
 //
 // txtL          : module length along the slope, m (leading-number reading, as the window
-//                 reads its fields). 0 or empty: nothing to compute, the result is empty and
-//                 the four fields keep their text.
+//                 reads its fields). 0 or empty: there is no module, so A, D and D/L are
+//                 empty; the solar altitude depends on the latitude alone and is still given.
 // txtTilt       : tilt β, degrees, 0 … 90.
 // lblLatitudine : latitude φ, degrees. At φ ≈ 66.55° the sun stays on the horizon (α = 0)
 //                 and 1 / tan α raises RunError(err::DivisionByZero); beyond it α is negative
 //                 and D meaningless. Italian latitudes reach neither.
-std::optional<SpacingResult> S_distanzaTraStringhe(QStringView txtL, QStringView txtTilt,
+SpacingResult S_distanzaTraStringhe(QStringView txtL, QStringView txtTilt,
                                                    QStringView lblLatitudine);
 
 }  // namespace solvan::calc
