@@ -386,6 +386,14 @@ void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
             c_.MSChart1->setRow(p.row);
             c_.MSChart1->setData(p.data);
         }
+    } else {
+        for (int column = 1; column <= MonthlyChart::kColumns; ++column) {
+            for (int row = 1; row <= MonthlyChart::kRows; ++row) {
+                c_.MSChart1->setColumn(column);
+                c_.MSChart1->setRow(row);
+                c_.MSChart1->setData(QString());
+            }
+        }
     }
     glb::gSommaOrizKWh = irr.gSommaOrizKWh;
     glb::gSommaOrizMJ = irr.gSommaOrizMJ;

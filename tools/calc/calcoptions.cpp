@@ -85,6 +85,8 @@ QString calcUsage() {
         "  --utente TESTO            nome dell'utente\n"
         "  --note TESTO              note\n"
         "  --progetto ID             calcola il progetto salvato con questo numero (id)\n"
+        "  --passi FILE              poi applica le azioni del file, una per riga, come le farebbe\n"
+        "                            il progettista (- per lo standard input); vedere il README\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
         "  --help                    questo aiuto\n\n"
         "Uscita: 0 fatto, 2 opzioni errate o database mancante, 3 la finestra ha segnalato un "
@@ -153,6 +155,11 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
             o.utente = take();
         } else if (name == QLatin1String("--note")) {
             o.note = take();
+        } else if (name == QLatin1String("--passi")) {
+            o.passi = take();
+            if (o.passi->isEmpty()) {
+                refuse(QStringLiteral("--passi: indicare un file (oppure - per lo standard input)."));
+            }
         } else if (name == QLatin1String("--progetto")) {
             o.progetto = wholeNumber(name, take(), 1, 2147483647);
         } else {

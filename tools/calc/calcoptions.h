@@ -37,6 +37,7 @@ struct CalcOptions {
     std::optional<std::int16_t> area;
     std::optional<QString> linea, utente, note;
     std::optional<std::int32_t> progetto;  // a saved project instead of the design options
+    std::optional<QString> passi;          // a script of actions to replay, "-" = stdin
 };
 
 // Reads the command line (the program name first). A bad option raises RunError with an

@@ -85,6 +85,8 @@ QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls
     o[QStringLiteral("sbStatusBar")] = c.sbStatusBar->panelText(1);
 
     QJsonObject detail;
+    detail[QStringLiteral("txtEnerFase")] = texts(d.txtEnerFase);
+    detail[QStringLiteral("txtEnergiaI")] = d.txtEnergiaI->text();
     detail[QStringLiteral("txtPrzMod")] = texts(d.txtPrzMod);
     detail[QStringLiteral("txtPrzModTOT")] = d.txtPrzModTOT->text();
     detail[QStringLiteral("txtPrzInv")] = texts(d.txtPrzInv);

@@ -5,8 +5,12 @@
 // exactly as a saved project holding those values would be, and the window's texts are
 // printed. There is no second implementation of any rule.
 //
-// Exit status: 0 done; 2 bad options or no database; 3 the window reported a failure (the
-// message is on standard error, the figures printed are those the window shows).
+// With --passi, a script of the designer's actions (sizing/designsteps.h) is then replayed on
+// the window, so that any sequence of edits can be checked from outside.
+//
+// Exit status: 0 done; 2 bad options, a bad line of the script or no database; 3 the window
+// reported a failure (the message is on standard error, the figures printed are those the
+// window shows).
 #include "core/numbers.h"
 #include "core/regsettings.h"
 #include "data/database.h"
@@ -16,12 +20,14 @@
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
+#include "sizing/designsteps.h"
 #include "sizing/frmuno.h"
 #include "tools/calc/calcoptions.h"
 #include "tools/calc/calcoutput.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -44,7 +50,10 @@ int main(int argc, char* argv[]) {
     // the tool's business: standard error carries only what the user must read.
     static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
-        if (type == QtWarningMsg && m.startsWith(QLatin1String("QStandardPaths:"))) {
+        // Nor are those of the offscreen platform about window hints (the detail is shown and
+        // hidden when a script opens it).
+        if (type == QtWarningMsg && (m.startsWith(QLatin1String("QStandardPaths:")) ||
+                                     m.contains(QLatin1String("propagateSizeHints")))) {
             return;
         }
         qtDefault(type, context, m);
@@ -129,6 +138,24 @@ int main(int argc, char* argv[]) {
     window->Form_Activate();
     if (!options.progetto) {
         tools::restoreEmptyCustomerFields(options, window->controls());
+    }
+    if (options.passi) {
+        // The designer's actions, each through the handlers a person triggers.
+        QFile file;
+        const bool opened = *options.passi == QLatin1String("-")
+                                ? file.open(stdin, QIODevice::ReadOnly)
+                                : (file.setFileName(*options.passi), file.open(QIODevice::ReadOnly));
+        if (!opened) {
+            return fail(QStringLiteral("--passi: impossibile leggere \"%1\" (%2).")
+                            .arg(*options.passi, file.errorString()));
+        }
+        try {
+            for (const ui::DesignStep& step : ui::parseDesignSteps(QString::fromUtf8(file.readAll()))) {
+                ui::applyDesignStep(window, step);
+            }
+        } catch (const RunError& e) {
+            return fail(QStringLiteral("--passi: ") + e.description());
+        }
     }
 
     // The composition detail fills itself from the design just computed, as at its activation.
