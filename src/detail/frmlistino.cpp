@@ -171,8 +171,10 @@ void frmListino::Form_Activate() {
     put(c_.txtSumStruPzF, prices.txtSumStruPzF);
 
     putPrices(c_.txtPzTerrazzo, prices.txtPzTerrazzo);
+    put(c_.txtSumPzTerrazzo, prices.txtSumPzTerrazzo);
     put(c_.txtTOTPzTerrazzo, prices.txtTOTPzTerrazzo);
     putPrices(c_.txtPzFalda, prices.txtPzFalda);
+    put(c_.txtSumPzFalda, prices.txtSumPzFalda);
     put(c_.txtTOTPzFalda, prices.txtTOTPzFalda);
 }
 

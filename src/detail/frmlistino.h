@@ -61,7 +61,8 @@ public:
         QLineEdit *txtSumStruPzF = nullptr, *txtSumStruPzT = nullptr;
 
         std::array<QLineEdit*, 3> txtPzTerrazzo{}, txtPzFalda{};
-        QLineEdit *txtTOTPzTerrazzo = nullptr, *txtTOTPzFalda = nullptr;
+        QLineEdit *txtSumPzTerrazzo = nullptr, *txtSumPzFalda = nullptr;  // kits' list prices
+        QLineEdit *txtTOTPzTerrazzo = nullptr, *txtTOTPzFalda = nullptr;  // grand totals
 
         PanelStatusBar* sbStatusBar = nullptr;
         QPushButton *cmdPrint = nullptr, *cmdPdf = nullptr, *cmdOK = nullptr;

@@ -97,9 +97,10 @@ public:
     }
 
     // The kit columns: "Tipo Kit" and "Q.tà" headings on headingRow, one row per phase from
-    // firstRow (labels "x L1" ...) and the "Totale" caption below them. `offset` is the
+    // firstRow (labels "x L1" ...) and the total's caption below them. `offset` is the
     // section's first element of lblcboKitFase / txtLinea.
-    void kitColumns(frmListino::Controls& c, int offset, int headingRow, int firstRow) {
+    void kitColumns(frmListino::Controls& c, int offset, int headingRow, int firstRow,
+                    const QString& totalCaption = QStringLiteral("Totale")) {
         heading(QStringLiteral("Tipo Kit"), headingRow, 1);
         heading(QStringLiteral("Q.tà"), headingRow, 2);
         for (int p = 0; p < 3; ++p) {
@@ -117,9 +118,13 @@ public:
             c.txtLinea[offset + p] =
                 field(indexed("txtLinea", offset + p), row, 2, kQtyWidth, Qt::AlignHCenter);
         }
-        auto* totale = new QLabel(QStringLiteral("Totale"), box_);
-        setBold(totale);
-        grid_->addWidget(totale, firstRow + 3, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
+        caption(totalCaption, firstRow + 3);
+    }
+    // A bold caption at the right of the kit columns, for a row of totals.
+    void caption(const QString& text, int row) {
+        auto* l = new QLabel(text, box_);
+        setBold(l);
+        grid_->addWidget(l, row, 0, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
     }
 
 private:
@@ -226,14 +231,19 @@ void frmListino::buildLayout() {
     {
         list.heading(QStringLiteral("Prezzo di listino con struttura su terrazzo"), 1, 3);
         list.heading(QStringLiteral("Prezzo di listino con struttura su falda"), 1, 4);
-        list.kitColumns(c_, 9, 1, 2);
+        // The columns add up to the kits' list prices; the offer's figure is the plant
+        // priced piece by piece (structures go one per phase), on a row of its own.
+        list.kitColumns(c_, 9, 1, 2, QStringLiteral("Totale listini kit"));
         for (int p = 0; p < 3; ++p) {
             const int r = p + 2;
             c_.txtPzTerrazzo[p] = list.field(indexed("txtPzTerrazzo", p), r, 3, 0);
             c_.txtPzFalda[p] = list.field(indexed("txtPzFalda", p), r, 4, 0);
         }
-        c_.txtTOTPzTerrazzo = list.total(QStringLiteral("txtTOTPzTerrazzo"), 5, 3, 0);
-        c_.txtTOTPzFalda = list.total(QStringLiteral("txtTOTPzFalda"), 5, 4, 0);
+        c_.txtSumPzTerrazzo = list.total(QStringLiteral("txtSumPzTerrazzo"), 5, 3, 0);
+        c_.txtSumPzFalda = list.total(QStringLiteral("txtSumPzFalda"), 5, 4, 0);
+        list.caption(QStringLiteral("Totale impianto (moduli + inverter + strutture)"), 6);
+        c_.txtTOTPzTerrazzo = list.total(QStringLiteral("txtTOTPzTerrazzo"), 6, 3, 0);
+        c_.txtTOTPzFalda = list.total(QStringLiteral("txtTOTPzFalda"), 6, 4, 0);
         // The two grand totals are what the offer quotes: set them apart.
         for (QLineEdit* grand : {c_.txtTOTPzTerrazzo, c_.txtTOTPzFalda}) {
             grand->setStyleSheet(QStringLiteral(

@@ -42,6 +42,9 @@ MsgResult showBox(const MessageRequest& m) {
             box.setIcon(QMessageBox::Information);
             break;
         case MsgIcon::None:
+            // Every box shows what kind of message it is: a question, or a notice.
+            box.setIcon(m.buttons == MsgButtons::YesNo ? QMessageBox::Question
+                                                       : QMessageBox::Information);
             break;
     }
     if (m.buttons == MsgButtons::YesNo) {

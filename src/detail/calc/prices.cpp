@@ -65,6 +65,7 @@ DetailPrices F_PrezziDettaglio(const PlantState& state) {
     for (int i = 0; i < 3; ++i) {
         p.txtPzTerrazzo[i] = field(state.gPrezzoTerFase[i]);
     }
+    p.txtSumPzTerrazzo = field(state.gPrezzoTerTot);
     p.txtTOTPzTerrazzo = sumField(
         [&] {
             return checkedAdd(checkedAdd(p.gPrezzoModTot, state.gPrezzoInvTot),
@@ -74,6 +75,7 @@ DetailPrices F_PrezziDettaglio(const PlantState& state) {
     for (int i = 0; i < 3; ++i) {
         p.txtPzFalda[i] = field(state.gPrezzoFalFase[i]);
     }
+    p.txtSumPzFalda = field(state.gPrezzoFalTot);
     p.txtTOTPzFalda = sumField(
         [&] {
             return checkedAdd(checkedAdd(p.gPrezzoModTot, state.gPrezzoInvTot),

@@ -41,8 +41,10 @@ struct DetailPrices {
     std::array<PriceField, 3> txtPrzStruFAL;
     PriceField txtSumStruPzF;
     std::array<PriceField, 3> txtPzTerrazzo;
-    PriceField txtTOTPzTerrazzo;
+    PriceField txtSumPzTerrazzo;  // the kits' list prices added up
+    PriceField txtTOTPzTerrazzo;  // grand total: modules + inverters + structures
     std::array<PriceField, 3> txtPzFalda;
+    PriceField txtSumPzFalda;
     PriceField txtTOTPzFalda;
 
     void applyTo(PlantState& state) const {
