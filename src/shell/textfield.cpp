@@ -1,5 +1,6 @@
 #include "shell/textfield.h"
 
+#include "core/numbers.h"
 #include "core/runerror.h"
 #include "core/windows1252.h"
 #include "shell/messages.h"
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPointer>
+#include <QToolTip>
 
 #include <array>
 
@@ -57,44 +59,161 @@ std::int16_t upperCode(std::int16_t code) {
     return upper > 0 ? upper : code;
 }
 
-void refuse(std::int16_t& k) {
-    k = 0;
-    beep();
+// --- Why a key is refused -------------------------------------------------------------------
+
+QString kindReason(std::int16_t mode) {
+    switch (mode) {
+        case keymode::WholeNumber:
+            return QStringLiteral("Solo cifre: numero intero");
+        case keymode::SignedWholeNumber:
+            return QStringLiteral("Solo cifre: numero intero, con - davanti se negativo");
+        default:
+            return QStringLiteral("Solo cifre e una virgola decimale");
+    }
 }
 
-// The filter itself, on a field that holds `length` characters (none: the field is missing).
-void filterKey(std::int16_t& k, std::optional<qsizetype> length, std::int16_t maxLength,
-               std::int16_t mode, const QString& allowed) {
+QString lengthReason(std::int16_t maxLength) {
+    return maxLength == 1 ? QStringLiteral("Al massimo 1 carattere")
+                          : QStringLiteral("Al massimo %1 caratteri").arg(maxLength);
+}
+
+QString rangeReason(const NumberRange& range) {
+    return QStringLiteral("Valore fuori intervallo: da %1 a %2%3")
+        .arg(num::generalText(range.min), num::generalText(range.max), range.unit);
+}
+
+QString listReason(const QString& allowed) {
+    QStringList characters;
+    for (const QChar c : allowed) {
+        characters << QString(c);
+    }
+    return QStringLiteral("Caratteri ammessi: ") + characters.join(QStringLiteral(", "));
+}
+
+const QString kNotAllowed = QStringLiteral("Carattere non ammesso");
+
+// --- Number fields ----------------------------------------------------------------------------
+
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');  // not the digits of other scripts
+}
+
+// Whether `c` may appear at all in a number of kind `mode`.
+bool belongsToKind(QChar c, std::int16_t mode) {
+    return isDigit(c) || (c == QLatin1Char('.') && mode == keymode::DecimalNumber) ||
+           (c == QLatin1Char('-') && mode == keymode::SignedWholeNumber);
+}
+
+// Why `text` is not a number of kind `mode`: when `complete`, a whole one (at least one
+// digit); otherwise the beginning of one ("" and "-" and "." begin numbers).
+std::optional<QString> numberFault(QStringView text, std::int16_t mode, bool complete) {
+    bool point = false;
+    bool digits = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!belongsToKind(c, mode)) {
+            return kindReason(mode);
+        }
+        if (c == QLatin1Char('.')) {
+            if (point) {
+                return QStringLiteral("Una sola virgola decimale");
+            }
+            point = true;
+        } else if (c == QLatin1Char('-')) {
+            if (i > 0) {
+                return QStringLiteral("Il segno - va solo all'inizio");
+            }
+        } else {
+            digits = true;
+        }
+    }
+    if (complete && !digits) {
+        return kindReason(mode);
+    }
+    return std::nullopt;
+}
+
+// Whether the number `text` (one numberFault lets pass) is out of `range`. A number still
+// being typed is out only when no further digit can bring it back: more digits make a
+// positive number larger and a negative one smaller.
+bool outOfRange(QStringView text, const NumberRange& range, bool complete) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    // The value the calculations will read from the field.
+    const double value = num::leadingNumber(text);
+    if (complete) {
+        return value < range.min || value > range.max;
+    }
+    if (text.front() == QLatin1Char('-')) {
+        return value < range.min || range.min > 0;
+    }
+    return value > range.max || range.max < 0;
+}
+
+// A key makes the text too long when it grows it past the maximum; replacing characters in a
+// text the program made longer stays possible.
+bool tooLong(const QString& would, const QString& before, std::int16_t maxLength) {
+    return maxLength > 0 && would.size() > maxLength && would.size() > before.size();
+}
+
+// --- The filter ---------------------------------------------------------------------------------
+
+// The verdict on key `k` typed into `text` over the `replaced` characters at `start`: the reason
+// of a refusal, or nothing, `k` then holding the code of the character to insert.
+std::optional<QString> judgeKey(std::int16_t& k, const QString& text, qsizetype start,
+                                qsizetype replaced, const KeyFilter& filter) {
     if (k == kBackspace) {
-        return;
+        return std::nullopt;
     }
-    reportFailures([&] {
-        if (!length) {
-            throw RunError(kObjectNotSet,
-                           QStringLiteral("Variabile oggetto o variabile del blocco With non "
-                                          "impostata"));
+    QChar c;
+    if (!reportFailures([&] { c = characterOf(k); })) {
+        return std::nullopt;  // reported; the key goes on unchanged
+    }
+    if (filter.isNumber()) {
+        if (filter.mode == keymode::DecimalNumber && c == QLatin1Char(',')) {
+            c = QLatin1Char('.');  // the Italian decimal comma
         }
-        if (*length == maxLength) {
-            refuse(k);
+        if (k == kEnter || !belongsToKind(c, filter.mode)) {
+            return kindReason(filter.mode);
         }
-    });
-    if (mode == keymode::UpperCase) {
-        reportFailures([&] { k = upperCode(k); });
+        QString would = text;
+        would.replace(start, replaced, c);
+        if (tooLong(would, text, filter.maxLength)) {
+            return lengthReason(filter.maxLength);
+        }
+        if (auto fault = numberFault(would, filter.mode, false)) {
+            return fault;
+        }
+        if (filter.range && outOfRange(would, *filter.range, false)) {
+            return rangeReason(*filter.range);
+        }
+        k = static_cast<std::int16_t>(c.unicode());
+        return std::nullopt;
     }
-    if (mode == keymode::Numeric) {
-        reportFailures([&] {
-            const QChar c = characterOf(k);
-            if (c != QLatin1Char('.') && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
-                refuse(k);
-            }
-        });
+    if (filter.mode == keymode::UpperCase && k != kEnter) {
+        k = upperCode(k);
+        c = characterOf(k);
     }
-    if (!allowed.isEmpty()) {
-        reportFailures([&] {
-            if (!allowed.contains(characterOf(k))) {
-                refuse(k);
-            }
-        });
+    if (!filter.allowed.isEmpty() && !filter.allowed.contains(c)) {
+        return listReason(filter.allowed);
+    }
+    if (k == kEnter) {
+        return std::nullopt;  // adds no text
+    }
+    QString would = text;
+    would.replace(start, replaced, c);
+    if (tooLong(would, text, filter.maxLength)) {
+        return lengthReason(filter.maxLength);
+    }
+    return std::nullopt;
+}
+
+// The refusal as the user meets it: a beep and, at the field, the reason.
+void showRefusal(QWidget* field, const QString& reason) {
+    beep();
+    if (field != nullptr && field->isVisible()) {
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
     }
 }
 
@@ -180,11 +299,35 @@ FocusColouring* focusColouring() {
 
 }  // namespace
 
+void S_FiltroTasti(std::int16_t& keyAscii, QLineEdit* field, const KeyFilter& filter,
+                   QString* reason) {
+    QString text;
+    qsizetype start = 0;
+    qsizetype replaced = 0;
+    if (field != nullptr) {
+        text = field->text();
+        start = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+        replaced = field->selectionLength();
+    } else {
+        reportFailures([] {
+            throw RunError(kObjectNotSet,
+                           QStringLiteral("Variabile oggetto o variabile del blocco With non "
+                                          "impostata"));
+        });
+    }
+    const std::optional<QString> refusal = judgeKey(keyAscii, text, start, replaced, filter);
+    if (refusal) {
+        keyAscii = 0;
+        showRefusal(field, *refusal);
+    }
+    if (reason != nullptr) {
+        *reason = refusal.value_or(QString());
+    }
+}
+
 void S_FiltroTasti(std::int16_t& keyAscii, QLineEdit* field, std::int16_t maxLength,
                    std::int16_t mode, const QString& allowed) {
-    const std::optional<qsizetype> length =
-        field ? std::optional<qsizetype>(field->text().size()) : std::nullopt;
-    filterKey(keyAscii, length, maxLength, mode, allowed);
+    S_FiltroTasti(keyAscii, field, KeyFilter(maxLength, mode, allowed));
 }
 
 // --- TextField ----------------------------------------------------------------------------
@@ -193,8 +336,18 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
 
 TextField::TextField(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
 
-QString TextField::acceptedPart(const QString& text, qsizetype replaced) const {
-    qsizetype length = this->text().size();
+qsizetype TextField::insertionStart() const {
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+void TextField::tellRefusal(const QString& reason) {
+    lastRefusal_ = reason;
+    showRefusal(this, reason);
+    Q_EMIT refused(reason);
+}
+
+QString TextField::acceptedPart(const QString& text, qsizetype start, qsizetype replaced) {
+    QString would = this->text();
     QString accepted;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n =
@@ -204,22 +357,63 @@ QString TextField::acceptedPart(const QString& text, qsizetype replaced) const {
         std::int16_t k = codeOf(QStringView(text).mid(i, n));
         i += n;
         if (k < 0) {
-            beep();  // not a character the program can store
+            // Not a character the program can store.
+            tellRefusal(filter_->isNumber() ? kindReason(filter_->mode) : kNotAllowed);
             continue;
         }
-        filterKey(k, length, filter_->maxLength, filter_->mode, filter_->allowed);
+        if (const auto refusal = judgeKey(k, would, start, replaced, *filter_)) {
+            tellRefusal(*refusal);
+            continue;
+        }
         if (k == 0) {
             continue;
         }
-        accepted += characterOf(k);
-        length += 1 - replaced;  // the first character typed replaces the selection
+        const QChar c = characterOf(k);
+        accepted += c;
+        // The first character typed replaces the selection; the next ones follow it.
+        would.replace(start, replaced, c);
+        start += 1;
         replaced = 0;
     }
     return accepted;
 }
 
+std::optional<QString> TextField::acceptedNumber(const QString& text, qsizetype start,
+                                                 qsizetype replaced) {
+    QString number = text.trimmed();
+    if (filter_->mode == keymode::DecimalNumber) {
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    QString would = this->text();
+    would.replace(start, replaced, number);
+    std::optional<QString> refusal =
+        number.isEmpty() ? kindReason(filter_->mode) : numberFault(would, filter_->mode, true);
+    if (!refusal && tooLong(would, this->text(), filter_->maxLength)) {
+        refusal = lengthReason(filter_->maxLength);
+    }
+    if (!refusal && filter_->range && outOfRange(would, *filter_->range, true)) {
+        refusal = rangeReason(*filter_->range);
+    }
+    if (refusal) {
+        tellRefusal(*refusal);
+        return std::nullopt;
+    }
+    return number;
+}
+
+QString TextField::acceptedInsertion(const QString& text, qsizetype start, qsizetype replaced) {
+    if (filter_->isNumber()) {
+        return acceptedNumber(text, start, replaced).value_or(QString());
+    }
+    return acceptedPart(text, start, replaced);
+}
+
 void TextField::pasteFiltered(const QString& text) {
-    const QString accepted = acceptedPart(text, selectedText().size());
+    lastRefusal_.clear();
+    if (text.isEmpty()) {
+        return;  // nothing to paste
+    }
+    const QString accepted = acceptedInsertion(text, insertionStart(), selectionLength());
     if (!accepted.isEmpty()) {
         insert(accepted);
     }
@@ -240,9 +434,10 @@ void TextField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        lastRefusal_.clear();
         std::int16_t k = kEnter;
-        S_FiltroTasti(k, this, filter_->maxLength, filter_->mode, filter_->allowed);
-        if (k == 0) {
+        if (const auto refusal = judgeKey(k, text(), insertionStart(), 0, *filter_)) {
+            tellRefusal(*refusal);
             event->accept();  // dropped: no returnPressed, no default button
             return;
         }
@@ -253,7 +448,8 @@ void TextField::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const QString accepted = acceptedPart(event->text(), selectedText().size());
+    lastRefusal_.clear();
+    const QString accepted = acceptedPart(event->text(), insertionStart(), selectionLength());
     if (accepted.isEmpty()) {
         event->accept();
         return;
@@ -270,12 +466,17 @@ void TextField::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextField::inputMethodEvent(QInputMethodEvent* event) {
-    if (!filtering() || event->commitString().isEmpty()) {
+    const QString commit = event->commitString();
+    if (!filtering() || commit.isEmpty()) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    const QString accepted = acceptedPart(event->commitString(), selectedText().size());
-    if (accepted == event->commitString()) {
+    lastRefusal_.clear();
+    // A touch keyboard commits each key on its own: one character is judged as typed.
+    const QString accepted = filter_->isNumber() && commit.size() == 1
+                                 ? acceptedPart(commit, insertionStart(), selectionLength())
+                                 : acceptedInsertion(commit, insertionStart(), selectionLength());
+    if (accepted == commit) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
@@ -305,8 +506,10 @@ void TextField::dropEvent(QDropEvent* event) {
         QLineEdit::dropEvent(event);
         return;
     }
+    lastRefusal_.clear();
     // The drop point becomes the cursor and the selection is dropped, so nothing is replaced.
-    const QString accepted = acceptedPart(data->text(), 0);
+    const QString accepted =
+        acceptedInsertion(data->text(), cursorPositionAt(event->position().toPoint()), 0);
     if (accepted.isEmpty()) {
         event->ignore();
         return;
@@ -317,7 +520,7 @@ void TextField::dropEvent(QDropEvent* event) {
                        event->modifiers(), event->type());
     changed.setDropAction(event->dropAction());
     QLineEdit::dropEvent(&changed);
-    // When part of the text stayed out, the source must keep its own copy.
+    // When the text went in changed, the source must keep its own copy.
     const bool whole = accepted == data->text();
     event->setDropAction(whole || !(event->possibleActions() & Qt::CopyAction)
                              ? changed.dropAction()

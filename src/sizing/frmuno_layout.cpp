@@ -151,14 +151,17 @@ void frmUno::buildLayout() {
         g->addWidget(c_.cboAlbedo, 4, 1, 1, 3);
         g->addWidget(c_.txtalbedo, 4, 4);
 
-        // Azimuth and tilt, each with its arrows bound to the field.
+        // Azimuth and tilt, each with its arrows bound to the field. The field takes whole
+        // degrees within the range the irradiation on the tilted plane is computed for, and
+        // the arrows cover the same range.
         auto orientation = [&](int row, const QString& caption, const QString& field,
-                               const QString& text, const QString& arrows, int max,
+                               const QString& text, const QString& arrows, const KeyFilter& keys,
                                const QString& hint, QLineEdit*& edit, UpDown*& updown) {
             edit = f.input(field, text, 44);
+            static_cast<TextField*>(edit)->setKeyFilter(keys);
             updown = new UpDown(this);
             updown->setObjectName(arrows);
-            updown->setRange(0, max);
+            updown->setRange(int(keys.range->min), int(keys.range->max));
             updown->setIncrement(1);
             updown->setValue(text.toInt());
             updown->setBuddy(edit);
@@ -172,12 +175,17 @@ void frmUno::buildLayout() {
             g->addWidget(f.caption(caption), row, 0);
             g->addLayout(box, row, 1, 1, 4);
         };
+        // Azimuth: 0 faces south, negative angles turn east, positive west.
         orientation(5, QStringLiteral("Angolo di azimut [°]"), QStringLiteral("txtAzimut"),
-                    QStringLiteral("0"), QStringLiteral("UpDown1"), 135,
-                    QStringLiteral("0 - 90°"), c_.txtAzimut, c_.UpDown1);
+                    QStringLiteral("0"), QStringLiteral("UpDown1"),
+                    KeyFilter::number(keymode::SignedWholeNumber, 4,
+                                      NumberRange(-180, 180, QStringLiteral("°"))),
+                    QStringLiteral("-180 - 180° (0 = Sud, - = Est)"), c_.txtAzimut, c_.UpDown1);
         orientation(6, QStringLiteral("Angolo di tilt [°]"), QStringLiteral("txtTilt"),
-                    QStringLiteral("30"), QStringLiteral("UpDown2"), 90, QStringLiteral("1 - 90°"),
-                    c_.txtTilt, c_.UpDown2);
+                    QStringLiteral("30"), QStringLiteral("UpDown2"),
+                    KeyFilter::number(keymode::WholeNumber, 2,
+                                      NumberRange(0, 90, QStringLiteral("°"))),
+                    QStringLiteral("0 - 90°"), c_.txtTilt, c_.UpDown2);
         g->setColumnStretch(4, 1);
     }
 
@@ -210,11 +218,15 @@ void frmUno::buildLayout() {
         g->setColumnStretch(2, 1);
         g->setRowStretch(row, 1);
 
-        // Digits and "." up to 4, 7 and 4 characters; the line is one letter, M or T.
-        static_cast<TextField*>(c_.txtPtzaImp)->setKeyFilter({4, keymode::Numeric, {}});
+        // Contracted power in kW with decimals ("100.5"); consumption in whole kWh (stored in
+        // 32 bits) and surface in whole m² (stored in 16 bits), within what their stores hold;
+        // the line is one letter, M or T.
+        static_cast<TextField*>(c_.txtPtzaImp)
+            ->setKeyFilter(KeyFilter::number(keymode::DecimalNumber, 5));
         static_cast<TextField*>(c_.txtFase)->setKeyFilter({1, keymode::UpperCase, QStringLiteral("MT")});
-        static_cast<TextField*>(c_.txtConsumo)->setKeyFilter({7, keymode::Numeric, {}});
-        static_cast<TextField*>(c_.txtArea)->setKeyFilter({4, keymode::Numeric, {}});
+        static_cast<TextField*>(c_.txtConsumo)
+            ->setKeyFilter(KeyFilter::number(keymode::WholeNumber, 7));
+        static_cast<TextField*>(c_.txtArea)->setKeyFilter(KeyFilter::number(keymode::WholeNumber, 4));
         for (QWidget* w : {static_cast<QWidget*>(c_.txtUtente), static_cast<QWidget*>(c_.txtNote),
                            static_cast<QWidget*>(c_.txtPtzaImp), static_cast<QWidget*>(c_.txtFase),
                            static_cast<QWidget*>(c_.txtConsumo), static_cast<QWidget*>(c_.txtArea)}) {
@@ -334,6 +346,9 @@ void frmUno::buildLayout() {
             c_.cboKitFase[i] = f.list(indexed("cboKitFase", i));
             c_.cboKitFase[i]->setMinimumWidth(150);
             c_.txtLinea[i] = f.input(indexed("txtLinea", i), QStringLiteral("1"), 36);
+            // How many kits on the line; the window turns a 0 into 1.
+            static_cast<TextField*>(c_.txtLinea[i])
+                ->setKeyFilter(KeyFilter::number(keymode::WholeNumber, 2, NumberRange(0, 99)));
             c_.txtPotenzaFase[i] = f.output(indexed("txtPotenzaFase", i), 60);
             c_.txtmq[i] = f.output(indexed("txtmq", i), 60);
             c_.txtEnerFase[i] = f.output(indexed("txtEnerFase", i), 66);

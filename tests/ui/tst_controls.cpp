@@ -69,52 +69,74 @@ class TestControls : public QObject {
 
 private Q_SLOTS:
     // One click on an arrow: where it starts (the field's text or the last Value), where it
-    // ends, and whether the field's change event fires.
+    // ends, and whether the field's change event fires. Tilt 0..90, azimuth -180..180.
     void upDownStep_data() {
+        QTest::addColumn<int>("min");
         QTest::addColumn<int>("max");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("typed");  // text put into the field before the click
         QTest::addColumn<bool>("up");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("after");  // Value after the click
 
-        QTest::newRow("tilt 30 up") << 90 << 30 << "30" << true << "31" << 1;
-        QTest::newRow("tilt 30 down") << 90 << 30 << "30" << false << "29" << 1;
-        QTest::newRow("tilt at 90 up") << 90 << 90 << "90" << true << "90" << 0;
-        QTest::newRow("tilt at 0 down") << 90 << 0 << "0" << false << "0" << 0;
-        QTest::newRow("azimuth at 135 up") << 135 << 135 << "135" << true << "135" << 0;
-        QTest::newRow("azimuth at 0 down") << 135 << 0 << "0" << false << "0" << 0;
-        QTest::newRow("typed 45 up") << 90 << 30 << "45" << true << "46" << 1;
-        QTest::newRow("typed 45 down") << 90 << 30 << "45" << false << "44" << 1;
-        QTest::newRow("typed 90 up") << 90 << 30 << "90" << true << "90" << 0;
-        QTest::newRow("typed 0 down") << 90 << 30 << "0" << false << "0" << 0;
-        QTest::newRow("typed leading number") << 90 << 30 << "12abc" << true << "13" << 1;
-        QTest::newRow("typed fraction up") << 90 << 30 << "30.5" << true << "31" << 1;
-        QTest::newRow("typed fraction down") << 90 << 30 << "30.5" << false << "30" << 1;
-        QTest::newRow("typed out of range") << 90 << 30 << "120" << true << "31" << 1;
-        QTest::newRow("typed negative") << 90 << 30 << "-5" << false << "29" << 1;
-        QTest::newRow("empty field") << 90 << 30 << "" << true << "31" << 1;
-        QTest::newRow("no number") << 90 << 30 << "abc" << true << "31" << 1;
+        QTest::newRow("tilt 30 up") << 0 << 90 << 30 << "30" << true << "31" << 31;
+        QTest::newRow("tilt 30 down") << 0 << 90 << 30 << "30" << false << "29" << 29;
+        QTest::newRow("tilt at 90 up") << 0 << 90 << 90 << "90" << true << "90" << 90;
+        QTest::newRow("tilt at 0 down") << 0 << 90 << 0 << "0" << false << "0" << 0;
+        QTest::newRow("typed 45 up") << 0 << 90 << 30 << "45" << true << "46" << 46;
+        QTest::newRow("typed 45 down") << 0 << 90 << 30 << "45" << false << "44" << 44;
+        QTest::newRow("typed 90 up") << 0 << 90 << 30 << "90" << true << "90" << 90;
+        QTest::newRow("typed 0 down") << 0 << 90 << 30 << "0" << false << "0" << 0;
+        QTest::newRow("typed leading number") << 0 << 90 << 30 << "12abc" << true << "13" << 13;
+        QTest::newRow("typed fraction up") << 0 << 90 << 30 << "30.5" << true << "31" << 31;
+        QTest::newRow("typed fraction down") << 0 << 90 << 30 << "30.5" << false << "30" << 30;
+        QTest::newRow("empty field") << 0 << 90 << 30 << "" << true << "31" << 31;
+        QTest::newRow("no number") << 0 << 90 << 30 << "abc" << true << "31" << 31;
+        // A number beyond a limit (only the program can write one) steps back onto the limit;
+        // a step further out does nothing.
+        QTest::newRow("above the range down") << 0 << 90 << 30 << "120" << false << "90" << 90;
+        QTest::newRow("above the range up") << 0 << 90 << 30 << "120" << true << "120" << 30;
+        QTest::newRow("below the range up") << 0 << 90 << 30 << "-5" << true << "0" << 0;
+        QTest::newRow("below the range down") << 0 << 90 << 30 << "-5" << false << "-5" << 30;
+
+        QTest::newRow("azimuth 0 down") << -180 << 180 << 0 << "0" << false << "-1" << -1;
+        QTest::newRow("azimuth -44 down") << -180 << 180 << 0 << "-44" << false << "-45" << -45;
+        QTest::newRow("azimuth -45 up") << -180 << 180 << 0 << "-45" << true << "-44" << -44;
+        QTest::newRow("azimuth -1 up") << -180 << 180 << 0 << "-1" << true << "0" << 0;
+        QTest::newRow("azimuth -179 down") << -180 << 180 << 0 << "-179" << false << "-180" << -180;
+        QTest::newRow("azimuth at -180 down") << -180 << 180 << -180 << "-180" << false << "-180"
+                                              << -180;
+        QTest::newRow("azimuth 179 up") << -180 << 180 << 0 << "179" << true << "180" << 180;
+        QTest::newRow("azimuth at 180 up") << -180 << 180 << 180 << "180" << true << "180" << 180;
+        QTest::newRow("azimuth fraction up") << -180 << 180 << 0 << "-45.5" << true << "-45" << -45;
+        QTest::newRow("azimuth fraction down") << -180 << 180 << 0 << "-45.5" << false << "-46"
+                                               << -46;
+        QTest::newRow("azimuth sign only") << -180 << 180 << 10 << "-" << false << "9" << 9;
+        QTest::newRow("azimuth below the range up") << -180 << 180 << 0 << "-185" << true << "-180"
+                                                    << -180;
+        QTest::newRow("azimuth above the range down") << -180 << 180 << 0 << "200" << false << "180"
+                                                      << 180;
     }
     void upDownStep() {
+        QFETCH(int, min);
         QFETCH(int, max);
         QFETCH(int, value);
         QFETCH(QString, typed);
         QFETCH(bool, up);
         QFETCH(QString, text);
-        QFETCH(int, changes);
+        QFETCH(int, after);
 
-        Field f(0, max, value);
+        Field f(min, max, value);
         f.edit->setText(typed);
         QSignalSpy textSpy(f.edit, &QLineEdit::textChanged);
         QSignalSpy valueSpy(f.arrows, &ui::UpDown::changed);
         up ? f.arrows->stepUp() : f.arrows->stepDown();
         QCOMPARE(f.edit->text(), text);
-        QCOMPARE(textSpy.count(), changes);
-        QCOMPARE(f.arrows->value(), text.toInt());
-        if (f.arrows->value() != value) {
+        QCOMPARE(textSpy.count(), text == typed ? 0 : 1);
+        QCOMPARE(f.arrows->value(), after);
+        if (after != value) {
             QCOMPARE(valueSpy.count(), 1);
-            QCOMPARE(valueSpy.at(0).at(0).toInt(), f.arrows->value());
+            QCOMPARE(valueSpy.at(0).at(0).toInt(), after);
         } else {
             QCOMPARE(valueSpy.count(), 0);
         }
@@ -189,6 +211,56 @@ private Q_SLOTS:
 
         // As tall as the field beside it.
         QCOMPARE(f.arrows->sizeHint().height(), f.edit->height());
+    }
+
+    // The azimuth arrows reach every whole degree from -180 to 180, by keys and wheel alike,
+    // and grey out only at the ends, also when an end or a number beyond it is in the field.
+    void upDownAzimuthRange() {
+        Field f(-180, 180, 0);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        auto* up = f.arrows->findChild<QToolButton*>(QStringLiteral("btnUp"));
+        auto* down = f.arrows->findChild<QToolButton*>(QStringLiteral("btnDown"));
+        QVERIFY(up && down);
+        auto wheel = [&](int notches) {
+            const QPointF at(f.edit->rect().center());
+            QWheelEvent e(at, f.edit->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f.edit, &e);
+        };
+
+        for (int i = 0; i < 45; ++i) {
+            QTest::keyClick(f.edit, Qt::Key_Down);
+        }
+        QCOMPARE(f.edit->text(), QStringLiteral("-45"));
+        QCOMPARE(f.arrows->value(), -45);
+        QTest::keyClick(f.edit, Qt::Key_Up);
+        QCOMPARE(f.edit->text(), QStringLiteral("-44"));
+
+        wheel(-200);  // more notches than the range holds: stops at the end
+        QCOMPARE(f.edit->text(), QStringLiteral("-180"));
+        QVERIFY(!down->isEnabled());
+        QVERIFY(up->isEnabled());
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(f.edit->text(), QStringLiteral("-180"));
+
+        wheel(400);
+        QCOMPARE(f.edit->text(), QStringLiteral("180"));
+        QVERIFY(!up->isEnabled());
+        QVERIFY(down->isEnabled());
+
+        // Beyond an end only the arrow back towards the range is live.
+        f.edit->setText(QStringLiteral("-185"));
+        QVERIFY(!down->isEnabled());
+        QVERIFY(up->isEnabled());
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(f.edit->text(), QStringLiteral("-180"));
+        f.edit->setText(QStringLiteral("200"));
+        QVERIFY(!up->isEnabled());
+        QTest::keyClick(f.edit, Qt::Key_Up);
+        QCOMPARE(f.edit->text(), QStringLiteral("200"));
+        QTest::keyClick(f.edit, Qt::Key_Down);
+        QCOMPARE(f.edit->text(), QStringLiteral("180"));
     }
 
     void chartStoresByColumnAndRow() {

@@ -121,6 +121,11 @@ private Q_SLOTS:
         c.UpDown1->stepUp();
         QCOMPARE(c.txtAzimut->text(), QStringLiteral("1"));
         QCOMPARE(c.lblAzimut->text(), QStringLiteral("1"));
+        // The arrows cover the ranges the fields take.
+        QCOMPARE(c.UpDown1->min(), -180);
+        QCOMPARE(c.UpDown1->max(), 180);
+        QCOMPARE(c.UpDown2->min(), 0);
+        QCOMPARE(c.UpDown2->max(), 90);
     }
 
     // A kit choice sizes the phase and, with a power, the energy and the checks follow.
@@ -192,16 +197,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("contracted power: 4 characters") << QStringLiteral("txtPtzaImp")
-                                                        << QStringLiteral("12345") << QStringLiteral("1234");
-        QTest::newRow("contracted power: digits and point") << QStringLiteral("txtPtzaImp")
-                                                            << QStringLiteral("3,5-x.") << QStringLiteral("35.");
+        QTest::newRow("contracted power: 5 characters") << QStringLiteral("txtPtzaImp")
+                                                        << QStringLiteral("100.55") << QStringLiteral("100.5");
+        QTest::newRow("contracted power: decimal comma") << QStringLiteral("txtPtzaImp")
+                                                         << QStringLiteral("3,5-x.") << QStringLiteral("3.5");
         QTest::newRow("line: M or T in upper case") << QStringLiteral("txtFase")
                                                     << QStringLiteral("xmt") << QStringLiteral("M");
         QTest::newRow("consumption: 7 characters") << QStringLiteral("txtConsumo")
                                                    << QStringLiteral("123456789") << QStringLiteral("1234567");
         QTest::newRow("surface: letters refused") << QStringLiteral("txtArea") << QStringLiteral("abc")
                                                   << QString();
+        QTest::newRow("tilt: whole degrees") << QStringLiteral("txtTilt") << QStringLiteral("3a2.5.7x")
+                                             << QStringLiteral("32");
+        QTest::newRow("tilt: up to 90") << QStringLiteral("txtTilt") << QStringLiteral("95")
+                                        << QStringLiteral("9");
+        QTest::newRow("azimuth: from -180") << QStringLiteral("txtAzimut") << QStringLiteral("-185")
+                                            << QStringLiteral("-18");
+        QTest::newRow("kit quantity: whole number") << QStringLiteral("txtLinea(0)")
+                                                    << QStringLiteral("2x5") << QStringLiteral("25");
         QTest::newRow("customer: free text") << QStringLiteral("txtUtente")
                                              << QStringLiteral("Rossi, l'Aquila") << QStringLiteral("Rossi, l'Aquila");
     }
@@ -212,6 +225,7 @@ private Q_SLOTS:
         auto* edit = w->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->setFocus();
+        edit->selectAll();  // typing replaces what the window put there
         QTest::keyClicks(edit, typed);
         QTEST(edit->text(), "shown");
     }

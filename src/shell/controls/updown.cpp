@@ -119,12 +119,15 @@ double UpDown::startingPoint() const {
     if (!buddy_ || !beginsWithNumber(buddy_->text())) {
         return value_;
     }
-    const double typed = num::leadingNumber(buddy_->text());
-    return typed < min_ || typed > max_ ? value_ : typed;
+    return num::leadingNumber(buddy_->text());
 }
 
 void UpDown::step(int direction) {
     const double from = startingPoint();
+    // Beyond a limit only the step back towards the range acts; it lands on the limit.
+    if ((direction > 0 && from > max_) || (direction < 0 && from < min_)) {
+        return;
+    }
     double target;
     if (from == std::floor(from)) {
         target = from + double(direction) * increment_;

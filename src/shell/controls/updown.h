@@ -1,11 +1,15 @@
 // A pair of arrow buttons that steps a whole number and writes it into a text field beside it.
 //
-// The sizing window binds one to the tilt field and one to the azimuth field. The field stays
-// the source of truth: each step first reads what the user typed there (when it begins with a
-// number between the limits), moves it by one increment within Min..Max, and writes the result
-// back as decimal text. Writing the text is what makes the window recompute, through the
-// field's own textChanged; a step that ends where it started writes nothing and so recomputes
-// nothing. The Up and Down keys and the mouse wheel inside the field step it the same way.
+// The sizing window binds one to the tilt field (0..90) and one to the azimuth field
+// (-180..180). The field stays the source of truth: each step first reads what the user typed
+// there (when it begins with a number; otherwise the last Value), moves it by one increment
+// within Min..Max, and writes the result back as decimal text ("-45"). A typed fraction first
+// goes to the whole number on the side of the step. A number beyond a limit, which only the
+// program can put in the field, steps back onto that limit; a step further out does nothing
+// and its arrow is greyed, as at the limit itself. Writing the text is what makes the window
+// recompute, through the field's own textChanged; a step that ends where it started writes
+// nothing and so recomputes nothing. The Up and Down keys and the mouse wheel inside the field
+// step it the same way.
 #pragma once
 
 #include <QPointer>
@@ -66,8 +70,8 @@ protected:
 private:
     void step(int direction);
     void stepByWheel(QWheelEvent* event);
-    // Where the next step starts from: the field's number when it holds one in range,
-    // otherwise the last Value.
+    // Where the next step starts from: the field's number when it holds one (in range or
+    // not), otherwise the last Value.
     double startingPoint() const;
     void writeBuddy();
     void updateButtons();
