@@ -6,6 +6,7 @@
 #include "data/dialogs/dlgsalva.h"
 #include "data/projects.h"
 #include "shell/controls/panelstatusbar.h"
+#include "shell/mdifrmmain.h"
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
 #include "testsupport.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace solvan;
@@ -335,6 +337,71 @@ private Q_SLOTS:
         QVERIFY(glb::gConfermato);
         save(QStringLiteral("DOPO ANNULLA"));
         QCOMPARE(projectCount(), 2);
+    }
+
+    // Annulla, Esc and the close box give up changes only after Sì, and the window then shows
+    // the last confirmed design again (or a fresh one when none was confirmed).
+    void cancelAsksBeforeDiscarding() {
+        ui::frmUno* w = design();
+        w->CmdCancel_Click();  // the recorder answers No
+        QCOMPARE(messages_->texts(), QStringList{QStringLiteral("Abbandonare le modifiche?")});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->controls().txtTilt->text(), QStringLiteral("28"));
+
+        w->cmdOK_Click();
+        QVERIFY(!w->isVisible());
+        w->show();
+        messages_->clear();
+        w->CmdCancel_Click();  // nothing changed since OK: no question
+        QVERIFY(messages_->messages.isEmpty());
+        QVERIFY(!w->isVisible());
+
+        w->show();
+        w->controls().txtTilt->setText(QStringLiteral("40"));
+        w->controls().cboKitFase[1]->setCurrentIndex(3);
+        messages_->answers << ui::MsgResult::Yes;
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        w = ui::frmUno::instance();
+        w->show();
+        QCOMPARE(w->controls().txtTilt->text(), QStringLiteral("28"));
+        QCOMPARE(w->controls().cboKitFase[1]->currentIndex(), 0);
+        QCOMPARE(w->controls().txtUtente->text(), QStringLiteral("Verdi Anna"));
+    }
+
+    void saveNeedsAConfirmedDesignAndNamesTheProject() {
+        ui::MDIfrmMain main;
+        main.mnuSalva_Click();
+        QCOMPARE(messages_->texts(),
+                 QStringList{QStringLiteral("Nessun progetto da salvare: confermare il "
+                                            "dimensionamento con OK.")});
+        QCOMPARE(projectCount(), 1);
+        ui::frmUno* w = design();
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - nuovo progetto")));
+        w->cmdOK_Click();
+        save(QStringLiteral("TETTO NORD"));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Solvan - Norvesta - TETTO NORD"));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - TETTO NORD")));
+        QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("Progetto «TETTO NORD» salvato."));
+    }
+
+    // Leaving, or opening another project, with a confirmed design the archive does not hold
+    // asks first.
+    void unsavedDesignIsNotDroppedSilently() {
+        auto* main = new ui::MDIfrmMain;
+        design()->cmdOK_Click();
+        messages_->clear();
+        QVERIFY(!main->close());  // answered No
+        QCOMPARE(messages_->messages.size(), 1);
+        QVERIFY(messages_->messages[0].text.contains(QStringLiteral("non è stato salvato")));
+        messages_->clear();
+        main->mnuApri_Click();  // answered No: the open dialog does not even appear
+        QCOMPARE(messages_->messages.size(), 1);
+        save(QStringLiteral("SALVATO"));
+        messages_->clear();
+        QVERIFY(main->close());
+        QVERIFY(messages_->messages.isEmpty());
+        delete main;
     }
 
     // Ids beyond the 16-bit range still open and delete.
