@@ -4,6 +4,8 @@
 //                        first locality, surface and kits computed) and showing it
 //   BM_UpDownStep        one step of the tilt arrows: full recompute, captions and chart
 //   BM_SolvanCalcJson    `solvan-calc --json` end to end, as a process
+//   BM_SolvanCalcPassi   `solvan-calc --passi` with a script of 1,000 mixed actions (typing,
+//                        lists, arrows), end to end, as a process
 // The counter rss_MB of BM_OpenSizingWindow is this process's resident memory with the window
 // open.
 #include "benchsupport.h"
@@ -82,6 +84,43 @@ void BM_SolvanCalcJson(benchmark::State& state) {
     glb::gDb = data::Database::openExclusive(dbPath());
 }
 BENCHMARK(BM_SolvanCalcJson)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_SolvanCalcPassi(benchmark::State& state) {
+    // A designer's busy hour: every kind of action, in a fixed rotation.
+    const QStringList rotation{
+        QStringLiteral("localita 12"),  QStringLiteral("kit L1 6"),    QStringLiteral("qta L1 2"),
+        QStringLiteral("tilt 35"),      QStringLiteral("su tilt"),     QStringLiteral("azimut -20"),
+        QStringLiteral("giu azimut"),   QStringLiteral("kit L2 9"),    QStringLiteral("superficie 3"),
+        QStringLiteral("area 120"),     QStringLiteral("consumo 4500"),
+        QStringLiteral("potenza-impegnata 4,5"), QStringLiteral("kit L3 11"),
+        QStringLiteral("localita 51"),  QStringLiteral("kit L2 1"),    QStringLiteral("qta L1")};
+    QStringList script;
+    for (int i = 0; i < 1000; ++i) {
+        script << rotation[i % rotation.size()];
+    }
+    const QString path = sandbox->filePath(QStringLiteral("passi.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.join(u'\n').toUtf8()) < 0) {
+        state.SkipWithError("cannot write the script");
+        return;
+    }
+    file.close();
+    glb::gDb.reset();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"),
+                {QStringLiteral("--db"), dbPath(), QStringLiteral("--key"), QString::number(kKey),
+                 QStringLiteral("--passi"), path, QStringLiteral("--json")});
+        p.waitForFinished();
+        if (p.exitCode() != 0) {
+            state.SkipWithError(p.readAllStandardError().constData());
+            break;
+        }
+    }
+    glb::gDb = data::Database::openExclusive(dbPath());
+}
+BENCHMARK(BM_SolvanCalcPassi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
