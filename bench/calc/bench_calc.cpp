@@ -2,6 +2,8 @@
 //
 //   BM_IrraPianoIncli  one twelve-month tilted-plane evaluation with all its captions
 //   BM_IrraModelOnly   the same months from numbers to numbers (no text read or written)
+//   BM_IrraModelNorth  the same for a north wall, lit at both ends of the day in summer and
+//                      not at all in winter
 //   BM_Sweep           every reference locality × tilt 0…90 × azimuth 0…135, no captions
 //   BM_WholeDesign     irradiation, three kits, spacing, energy, checks, prices, texts to texts
 #include "core/runerror.h"
@@ -115,6 +117,17 @@ void BM_IrraModelOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IrraModelOnly);
+
+void BM_IrraModelNorth(benchmark::State& state) {
+    const Locality& l = localities().front();
+    const double latitude = l.latitude.toDouble();
+    for (auto _ : state) {
+        const SiteYear site(latitude);
+        auto Ht = PlaneYear(site, 90, 180, 0.2f).year(l.H);
+        benchmark::DoNotOptimize(Ht);
+    }
+}
+BENCHMARK(BM_IrraModelNorth);
 
 void BM_Sweep(benchmark::State& state) {
     const auto& places = localities();

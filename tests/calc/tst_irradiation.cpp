@@ -1,13 +1,17 @@
 // Irradiation on the tilted plane: worked months with their intermediate quantities, the
-// properties of the model, the captions and the faults at its edges.
+// properties of the model, planes of any azimuth against a brute-force sum of the incidence
+// cosine, the captions and the faults at its edges.
 #include "calctesthelpers.h"
 
 #include "sizing/calc/irradiation.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using namespace solvan;
 using namespace solvan::calc;
@@ -17,6 +21,153 @@ namespace {
 // A locality of central Italy, kWh/m² per day (Rome-like values).
 constexpr std::array<float, 12> kRoma{1.92f, 2.64f, 3.89f, 5.03f, 6.14f, 6.72f,
                                       6.81f, 5.92f, 4.58f, 3.25f, 2.17f, 1.67f};
+
+// Degrees to radians as the model converts them.
+constexpr double kGradi = 0.017453;
+
+// Cosine of the incidence angle on the plane from the geometry of the sky, not from the
+// model's A, B, C: the sun's direction in (east, north, up) at hour angle ω and declination
+// δ seen from latitude φ, dotted with the plane's normal (tilt β, azimuth γ from south,
+// positive toward west). Radians.
+class Sky {
+public:
+    Sky(double latitude, double tilt, double azimuth, double delta)
+        : sinPhi_(std::sin(latitude * kGradi)),
+          cosPhi_(std::cos(latitude * kGradi)),
+          sinDelta_(std::sin(delta)),
+          cosDelta_(std::cos(delta)),
+          east_(-std::sin(tilt * kGradi) * std::sin(azimuth * kGradi)),
+          north_(-std::sin(tilt * kGradi) * std::cos(azimuth * kGradi)),
+          up_(std::cos(tilt * kGradi)) {}
+
+    double sunHeight(double cosOmega) const {
+        return sinPhi_ * sinDelta_ + cosPhi_ * cosDelta_ * cosOmega;
+    }
+    double incidence(double sinOmega, double cosOmega) const {
+        const double east = -cosDelta_ * sinOmega;
+        const double north = cosPhi_ * sinDelta_ - sinPhi_ * cosDelta_ * cosOmega;
+        return east * east_ + north * north_ + sunHeight(cosOmega) * up_;
+    }
+    double incidence(double omega) const { return incidence(std::sin(omega), std::cos(omega)); }
+
+private:
+    double sinPhi_, cosPhi_, sinDelta_, cosDelta_;
+    double east_, north_, up_;  // the plane's normal
+};
+
+// Rb by brute force: midpoint sums, over the model's day -ωs … ωs, of the incidence cosine
+// where the sun is in front of the plane and of the sun's height.
+double bruteForceRb(const Sky& sky, double omegaS, int steps) {
+    const double h = 2 * omegaS / steps;
+    double plane = 0;
+    double horizontal = 0;
+    for (int i = 0; i < steps; ++i) {
+        const double omega = -omegaS + (i + 0.5) * h;
+        const double sinOmega = std::sin(omega);
+        const double cosOmega = std::cos(omega);
+        plane += std::max(sky.incidence(sinOmega, cosOmega), 0.0);
+        horizontal += std::max(sky.sunHeight(cosOmega), 0.0);
+    }
+    return plane / horizontal;
+}
+
+// The coefficients of the incidence cosine A + B · cos ω + C · sin ω, in the model's own
+// order of operations.
+struct Coefficients {
+    double A, B, C;
+};
+Coefficients coefficients(double latitude, double tilt, double azimuth, double delta) {
+    const double phi = latitude * kGradi;
+    const double beta = tilt * kGradi;
+    const double gamma = azimuth * kGradi;
+    const double sinPhi = std::sin(phi);
+    const double cosPhi = std::cos(phi);
+    const double sinBeta = std::sin(beta);
+    const double cosBeta = std::cos(beta);
+    const double aFactor = sinPhi * cosBeta - cosPhi * sinBeta * std::cos(gamma);
+    const double bFactor = cosPhi * cosBeta + sinPhi * sinBeta * std::cos(gamma);
+    const double cFactor = sinBeta * std::sin(gamma);
+    return {std::sin(delta) * aFactor, std::cos(delta) * bFactor, cFactor * std::cos(delta)};
+}
+
+// The beam ratio as the program computed it while only planes facing within ±90° of south
+// gave a figure: the two half-angle roots told apart by the slope of the cosine, each end
+// clipped to the horizontal sunrise or sunset, one integral between them. Those planes must
+// keep these figures to the last bit.
+struct OneSpan {
+    double rise, set, Rb;
+};
+OneSpan southwardSpan(double latitude, double tilt, double azimuth, const MonthIrradiation& m) {
+    const auto [A, B, C] = coefficients(latitude, tilt, azimuth, m.delta);
+    const double r = std::sqrt(B * B + C * C - A * A);
+    const double w1 = 2 * std::atan((-C + r) / (A - B));
+    const double w2 = 2 * std::atan((-C - r) / (A - B));
+    const bool w1Rises = C * std::cos(w1) > B * std::sin(w1);
+    const double rise = w1Rises ? w1 : w2;
+    const double set = w1Rises ? w2 : w1;
+    const double ws = m.omegaS;
+    const double wa = rise < -ws ? -ws : rise;
+    const double sinA = rise < -ws ? -std::sin(ws) : std::sin(wa);
+    const double cosA = std::cos(wa);
+    const double wb = set > ws ? ws : set;
+    const double sinB = std::sin(wb);
+    const double cosB = std::cos(wb);
+    const double It = 1.353 * (A * (wb - wa) + B * (sinB - sinA) - C * (cosB - cosA));
+    const double phi = latitude * kGradi;
+    const double D = std::sin(phi) * std::sin(m.delta);
+    const double E = std::cos(phi) * std::cos(m.delta);
+    const double Ih = 2.706 * (E * std::sin(ws) + D * ws);
+    return {wa, wb, It / Ih};
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Checks one month of a plane against the brute-force sum and the geometry of its sunlit
+// hours: Rb ≥ 0 within `tolerance` (relative, absolute below 0.01), each interval inside the
+// day, ordered, lit inside and either ending at the horizon or where the cosine is 0.
+QString checkMonth(double latitude, double tilt, double azimuth, const MonthIrradiation& m,
+                   int steps, double tolerance) {
+    const QString plane = QStringLiteral("%1° N, tilt %2, azimuth %3, month n = %4: ")
+                              .arg(latitude)
+                              .arg(tilt)
+                              .arg(azimuth)
+                              .arg(m.n);
+    const Sky sky(latitude, tilt, azimuth, m.delta);
+    const double expected = bruteForceRb(sky, m.omegaS, steps);
+    if (!(m.Rb >= 0) || std::fabs(m.Rb - expected) > tolerance * std::max(expected, 0.01)) {
+        return plane + QStringLiteral("Rb %1, by brute force %2")
+                           .arg(m.Rb, 0, 'g', 10)
+                           .arg(expected, 0, 'g', 10);
+    }
+    if (m.sunlitSpans < 0 || m.sunlitSpans > 2) {
+        return plane + QStringLiteral("%1 intervals").arg(m.sunlitSpans);
+    }
+    const double rise[2]{m.omegaRise, m.omegaRise2};
+    const double set[2]{m.omegaSet, m.omegaSet2};
+    auto cosine = [&](double omega) { return sky.incidence(omega); };
+    for (int i = 0; i < 2; ++i) {
+        if (i >= m.sunlitSpans) {
+            if (rise[i] != 0 || set[i] != 0) {
+                return plane + QStringLiteral("interval %1 not there but not 0").arg(i + 1);
+            }
+            continue;
+        }
+        const bool ordered = -m.omegaS <= rise[i] && rise[i] < set[i] && set[i] <= m.omegaS &&
+                             (i == 0 || set[0] < rise[1]);
+        const bool edges = (rise[i] == -m.omegaS || std::fabs(cosine(rise[i])) < 1e-9) &&
+                           (set[i] == m.omegaS || std::fabs(cosine(set[i])) < 1e-9);
+        if (!ordered || !edges || !(cosine((rise[i] + set[i]) / 2) > 0)) {
+            return plane + QStringLiteral("interval %1: %2 … %3 (ωs %4)")
+                               .arg(i + 1)
+                               .arg(rise[i])
+                               .arg(set[i])
+                               .arg(m.omegaS);
+        }
+    }
+    return {};
+}
 
 IrraInput input(const QString& latitude, const QString& tilt, const QString& azimuth, float albedo,
                 const std::array<float, 12>& H) {
@@ -113,6 +264,8 @@ private Q_SLOTS:
         QTest::newRow("38, south") << 38.0 << 0.0 << 0.2f;
         QTest::newRow("47, turned, snow") << 47.0 << 70.0 << 0.75f;
         QTest::newRow("36, no albedo") << 36.0 << 135.0 << 0.0f;
+        QTest::newRow("41.9, north") << 41.9 << 180.0 << 0.2f;
+        QTest::newRow("45, north from east") << 45.0 << -180.0 << 0.2f;
     }
     void flatPlaneKeepsTheHorizontalValues() {
         QFETCH(double, latitude);
@@ -127,6 +280,8 @@ private Q_SLOTS:
                                                     QString::number(azimuth), albedo, kRoma));
         QCOMPARE(r.lblsumKwhIncl, r.lblKwSomma);
         QCOMPARE(r.lblmediaKwhIncl, r.lblKwhMedia);
+        // A flat plane has no azimuth: the same figures as facing south, to the bit.
+        QCOMPARE(Ht, F_IrraAnno(latitude, 0, 0, albedo, kRoma));
     }
 
     void azimuthSignDoesNotMatter_data() {
@@ -136,6 +291,9 @@ private Q_SLOTS:
         QTest::newRow("60, 90") << 60.0 << 90.0;
         QTest::newRow("90, 135") << 90.0 << 135.0;
         QTest::newRow("15, 10") << 15.0 << 10.0;
+        QTest::newRow("30, 150") << 30.0 << 150.0;
+        QTest::newRow("75, 120") << 75.0 << 120.0;
+        QTest::newRow("90, 180") << 90.0 << 180.0;
     }
     void azimuthSignDoesNotMatter() {
         QFETCH(double, tilt);
@@ -144,6 +302,149 @@ private Q_SLOTS:
         const auto west = F_IrraAnno(41.9, tilt, -azimuth, 0.2f, kRoma);
         for (int i = 0; i < 12; ++i) {
             SOLVAN_COMPARE_NEAR(east[i], west[i], 1e-5);
+        }
+    }
+
+    // Planes facing within ±90° of south, across the latitudes of Italy: the same beam ratio
+    // and the same sunlit hours, bit for bit, as before any azimuth could be computed.
+    void southwardPlanesKeepTheirFigures() {
+        for (int latitude = 36; latitude <= 47; ++latitude) {
+            const SiteYear site(latitude);
+            for (int tilt = 0; tilt <= 90; tilt += 5) {
+                for (int azimuth = -90; azimuth <= 90; azimuth += 15) {
+                    const PlaneYear plane(site, tilt, azimuth, 0.2f);
+                    for (int m = 1; m <= 12; ++m) {
+                        const MonthIrradiation r = plane.month(m, kRoma[m - 1]);
+                        const OneSpan before = southwardSpan(latitude, tilt, azimuth, r);
+                        QVERIFY2(r.sunlitSpans == 1 && sameBits(r.Rb, before.Rb) &&
+                                     sameBits(r.omegaRise, before.rise) &&
+                                     sameBits(r.omegaSet, before.set),
+                                 qPrintable(QStringLiteral("%1° N, tilt %2, azimuth %3, month "
+                                                           "%4: Rb %5, before %6")
+                                                .arg(latitude)
+                                                .arg(tilt)
+                                                .arg(azimuth)
+                                                .arg(m)
+                                                .arg(r.Rb, 0, 'g', 17)
+                                                .arg(before.Rb, 0, 'g', 17)));
+                    }
+                }
+            }
+        }
+    }
+
+    // Planes of every kind against a brute-force sum of the incidence cosine (200 000 steps
+    // a day), with the number of intervals of the day when the sun is on them.
+    void beamAgainstBruteForce_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("tilt");
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("spans");
+        // The sun rises and sets north of east and west in summer: a north wall gets the
+        // early morning and the late afternoon, not the noon.
+        QTest::newRow("north wall, June") << 41.9 << 90.0 << 180.0 << 6 << 2;
+        QTest::newRow("north wall, April") << 41.9 << 90.0 << 180.0 << 4 << 2;
+        QTest::newRow("north wall, December") << 41.9 << 90.0 << 180.0 << 12 << 0;
+        // Noon altitude in June 90 - 41.9 + 23.3 = 71.4° > 30°: lit around noon; in December
+        // 24.8° < 30°, and the sun rises and sets south of east and west: nothing.
+        QTest::newRow("north roof, June") << 41.9 << 30.0 << 180.0 << 6 << 1;
+        QTest::newRow("north roof, December") << 41.9 << 30.0 << 180.0 << 12 << 0;
+        QTest::newRow("north roof from east, June") << 41.9 << 30.0 << -180.0 << 6 << 1;
+        QTest::newRow("north roof from east, December") << 41.9 << 30.0 << -180.0 << 12 << 0;
+        // Normal 42° above the northern horizon, on the celestial pole: the sun circles it,
+        // in front of the plane from spring to autumn, behind it in winter.
+        QTest::newRow("pole-facing, June") << 42.0 << 48.0 << 180.0 << 6 << 1;
+        QTest::newRow("pole-facing, December") << 42.0 << 48.0 << 180.0 << 12 << 0;
+        // Tilted past vertical, facing the southern celestial pole below the horizon: sun
+        // on it from sunrise to sunset in winter, never in summer.
+        QTest::newRow("tilt 132, January") << 42.0 << 132.0 << 0.0 << 1 << 1;
+        QTest::newRow("tilt 132, July") << 42.0 << 132.0 << 0.0 << 7 << 0;
+        QTest::newRow("east wall, January") << 41.9 << 90.0 << -90.0 << 1 << 1;
+        QTest::newRow("west wall, January") << 41.9 << 90.0 << 90.0 << 1 << 1;
+        // A south wall in June: the sun is behind it after sunrise and before sunset.
+        QTest::newRow("south wall, June") << 36.0 << 90.0 << 0.0 << 6 << 1;
+        QTest::newRow("north-east, July") << 45.0 << 60.0 << -135.0 << 7 << 1;
+        QTest::newRow("north-west, September") << 38.0 << 75.0 << 120.0 << 9 << 1;
+        QTest::newRow("steep north-west, May") << 47.0 << 80.0 << 170.0 << 5 << 2;
+        QTest::newRow("steep north-east, May") << 47.0 << 80.0 << -170.0 << 5 << 2;
+        QTest::newRow("north-north-east, June, low") << 36.0 << 20.0 << -160.0 << 6 << 1;
+    }
+    void beamAgainstBruteForce() {
+        QFETCH(double, latitude);
+        QFETCH(double, tilt);
+        QFETCH(double, azimuth);
+        QFETCH(int, month);
+        const MonthIrradiation r = F_IrraMese(latitude, tilt, azimuth, 0.2f, month, 5.0f);
+        const QString fault = checkMonth(latitude, tilt, azimuth, r, 200000, 1e-6);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QTEST(r.sunlitSpans, "spans");
+        if (r.sunlitSpans == 0) {
+            // Only the sky and the ground: R = Kd · (1 + cos β) / 2 + ρ · (1 - cos β) / 2.
+            QCOMPARE(r.Rb, 0.0);
+            const double cosBeta = std::cos(tilt * kGradi);
+            SOLVAN_COMPARE_NEAR(r.R, r.Kd * (1 + cosBeta) / 2 + 0.2 * (1 - cosBeta) / 2, 1e-7);
+        } else {
+            QVERIFY(r.Rb > 0);
+        }
+        if (r.sunlitSpans == 2) {
+            // Both ends of the day.
+            QCOMPARE(r.omegaRise, -r.omegaS);
+            QCOMPARE(r.omegaSet2, r.omegaS);
+        }
+    }
+
+    // Every plane the window admits gives a figure in every month, and agrees with the
+    // brute-force sum (4000 steps a day: within 1e-4).
+    void everyPlaneHasAFigure() {
+        for (double latitude : {36.0, 41.9, 47.0}) {
+            const SiteYear site(latitude);
+            for (int tilt = 0; tilt <= 90; tilt += 10) {
+                for (int azimuth = -180; azimuth <= 180; azimuth += 15) {
+                    const PlaneYear plane(site, tilt, azimuth, 0.2f);
+                    for (int m = 1; m <= 12; ++m) {
+                        const MonthIrradiation r = plane.month(m, kRoma[m - 1]);
+                        const QString fault = checkMonth(latitude, tilt, azimuth, r, 4000, 1e-4);
+                        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+                        QVERIFY(std::isfinite(r.Ht) && r.Ht > 0);
+                    }
+                }
+            }
+        }
+    }
+
+    // A plane whose incidence cosine is 0 at midnight (A = B): the half-angle quadratic loses
+    // its leading term. Tilts toward north-north-west, found by bisection at the edge where
+    // the plane starts to be lit across midnight, and just either side of it.
+    void midnightOnThePlane_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("azimuth");
+        QTest::addColumn<int>("month");
+        QTest::newRow("41.9, azimuth 150, June") << 41.9 << 150.0 << 6;
+        QTest::newRow("45, azimuth -120, May") << 45.0 << -120.0 << 5;
+        QTest::newRow("36, azimuth 180, July") << 36.0 << 180.0 << 7;
+    }
+    void midnightOnThePlane() {
+        QFETCH(double, latitude);
+        QFETCH(double, azimuth);
+        QFETCH(int, month);
+        const double delta = SiteYear(latitude).month(month).delta;
+        auto midnight = [&](double tilt) {
+            const Coefficients k = coefficients(latitude, tilt, azimuth, delta);
+            return k.A - k.B;
+        };
+        double low = 0;
+        double high = 90;
+        QVERIFY(midnight(low) < 0 && midnight(high) > 0);
+        while (high - low > 1e-13) {
+            const double mid = (low + high) / 2;
+            (midnight(mid) < 0 ? low : high) = mid;
+        }
+        QVERIFY(std::fabs(midnight(high)) < 1e-14);
+        for (double tilt : {high, low, high - 1e-4, high + 1e-4, high - 1e-9, high + 1e-9}) {
+            const MonthIrradiation r = F_IrraMese(latitude, tilt, azimuth, 0.2f, month, 5.0f);
+            const QString fault = checkMonth(latitude, tilt, azimuth, r, 200000, 1e-6);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
     }
 
@@ -184,7 +485,7 @@ private Q_SLOTS:
         QCOMPARE(r.lblMjSomma, QStringLiteral("1314.00"));
         QCOMPARE(r.lblMjMedia, QStringLiteral("3.60"));
         QCOMPARE(r.lblKwhMedia, QStringLiteral("1.00"));
-        QCOMPARE(r.lblOreEq, QStringLiteral(" 1:"));
+        QCOMPARE(r.lblOreEq, QStringLiteral(" 1:00"));
     }
 
     void captions() {
@@ -225,10 +526,15 @@ private Q_SLOTS:
         QTest::addColumn<float>("q");
         QTest::addColumn<QString>("caption");
         QTest::newRow("half past") << 4.5f << QStringLiteral(" 4:30");
-        QTest::newRow("whole hours") << 4.0f << QStringLiteral(" 4:");
-        QTest::newRow("minutes round to 60") << 4.9999995f << QStringLiteral(" 4:60");
+        QTest::newRow("whole hours") << 4.0f << QStringLiteral(" 4:00");
+        // 60 · 0.15 = 9.00001 minutes: two digits always.
+        QTest::newRow("one-digit minutes") << 3.15f << QStringLiteral(" 3:09");
         QTest::newRow("nearest minute") << 3.26f << QStringLiteral(" 3:16");
-        QTest::newRow("nothing") << 0.0f << QStringLiteral(" 0:");
+        QTest::newRow("59.4 minutes") << 2.99f << QStringLiteral(" 2:59");
+        // 59.7 minutes round to the next hour, never to ":60".
+        QTest::newRow("just below 3") << 2.995f << QStringLiteral(" 3:00");
+        QTest::newRow("just below 5") << 4.9999995f << QStringLiteral(" 5:00");
+        QTest::newRow("nothing") << 0.0f << QStringLiteral(" 0:00");
         QTest::newRow("two digits of hours") << 12.25f << QStringLiteral(" 12:15");
     }
     void equivalentHours() {
@@ -250,7 +556,7 @@ private Q_SLOTS:
             QCOMPARE(r.chart[2 * i].data.text(), QStringLiteral("0"));
         }
         QCOMPARE(r.lblsumKwhIncl, QStringLiteral("0.00"));
-        QCOMPARE(r.lblOreEq, QStringLiteral(" 0:"));
+        QCOMPARE(r.lblOreEq, QStringLiteral(" 0:00"));
     }
 
     void sweepAgreesWithTheWindow() {
@@ -280,10 +586,6 @@ private Q_SLOTS:
             << QStringLiteral("80") << QStringLiteral("30") << err::InvalidCall;
         QTest::newRow("latitude -75")
             << QStringLiteral("-75") << QStringLiteral("0") << err::InvalidCall;
-        // A plane facing the celestial pole sees the sun all day or never: its incidence
-        // cosine has no zero, negative square root again.
-        QTest::newRow("plane on the pole axis")
-            << QStringLiteral("42") << QStringLiteral("132") << err::InvalidCall;
     }
     void faultsAtTheEdges() {
         QFETCH(QString, latitude);

@@ -119,6 +119,21 @@ private Q_SLOTS:
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     }
 
+    // Every azimuth the option admits gives a design. A north-facing plane at 30° collects
+    // less than the horizontal (in winter only the sky and the ground light it); facing north
+    // from east or from west makes no difference.
+    void northFacingPlane() {
+        const QJsonObject north = json({QStringLiteral("--localita"), QStringLiteral("51"),
+                                        QStringLiteral("--azimut"), QStringLiteral("180")});
+        QCOMPARE(north[QStringLiteral("txtAzimut")].toString(), QStringLiteral("180"));
+        const double st = north[QStringLiteral("lblsumKwhIncl")].toString().toDouble();
+        QVERIFY(st > 0);
+        QVERIFY(st < north[QStringLiteral("lblKwSomma")].toString().toDouble());
+        const QJsonObject east = json({QStringLiteral("--localita"), QStringLiteral("51"),
+                                       QStringLiteral("--azimut"), QStringLiteral("-180")});
+        QCOMPARE(east[QStringLiteral("lblsumKwhIncl")], north[QStringLiteral("lblsumKwhIncl")]);
+    }
+
     void badOptions_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");

@@ -29,7 +29,7 @@ constexpr double kMJ = 3.6;
 // Display patterns of the captions, read once.
 constexpr num::NumberPattern kFormatoMese{u"##,##0.00"};  // monthly Ht
 constexpr num::NumberPattern kFormatoAnno{u"###0.00"};    // yearly sums and daily means
-constexpr num::NumberPattern kFormatoMinuti{u"##"};       // minutes of the equivalent hours
+constexpr num::NumberPattern kFormatoMinuti{u"00"};       // minutes of the equivalent hours
 
 // What depends only on the characteristic day: the same for every locality and plane.
 struct DayTerms {
@@ -62,6 +62,25 @@ double readDegrees(QStringView text) {
     return arith::finite(num::leadingNumber(text));
 }
 
+// Below this |A - B| (relative to the size of the coefficients) the half-angle quadratic has
+// all but lost its leading term: one root runs off to ω = ±π and the other is taken in the
+// form that does not cancel. Above it the roots are taken as the model always took them.
+constexpr double kQuasiLineare = 1e-8;
+
+// Integral of the incidence cosine A + B · cos ω + C · sin ω from ωa to ωb, with the sines and
+// cosines of the ends already known (without the solar constant).
+inline double cosineIntegral(double A, double B, double C, double wa, double sinA, double cosA,
+                             double wb, double sinB, double cosB) {
+    return A * (wb - wa) + B * (sinB - sinA) - C * (cosB - cosA);
+}
+
+// The hours of the day, within -ωs … ωs, when the sun lights the plane.
+struct Sunlit {
+    int spans = 0;  // 0, 1 or 2 intervals
+    std::array<double, 2> rise{};
+    std::array<double, 2> set{};
+};
+
 // The work of one month on a plane; `full` also fills the intermediates.
 template <bool full>
 inline float evalMonth(const SiteYear::Month& s, double aFactor, double bFactor, double cFactor,
@@ -77,51 +96,92 @@ inline float evalMonth(const SiteYear::Month& s, double aFactor, double bFactor,
     const double Kt = arith::div(kMJ * H, s.H0);
     const double Kd = 0.881 + (-0.972) * Kt;
 
-    // Where the incidence cosine crosses zero, through the half-angle tangent
-    // t = tan(ω/2): (A - B) · t² + 2C · t + (A + B) = 0.
-    const double r = arith::sqrt(B * B + C * C - A * A);
-    const double AB = A - B;
-    const double w1 = 2 * std::atan(arith::div(-C + r, AB));
-    const double w2 = 2 * std::atan(arith::div(-C - r, AB));
-    // The root where the cosine rises through zero (its derivative C cos ω - B sin ω is
-    // positive) is the sunrise on the plane.
-    const double cosW1 = std::cos(w1);
-    const double sinW1 = std::sin(w1);
-    const bool w1Rises = C * cosW1 > B * sinW1;
-    const double rise = w1Rises ? w1 : w2;
-    const double set = w1Rises ? w2 : w1;
-    // The sun lights the plane only while it is also above the horizon. The sine and cosine
-    // of an end are those of ωs, of ω1 (already known) or computed here.
-    double wa = rise;
-    double sinA;
-    double cosA;
-    if (rise < -s.omegaS) {
-        wa = -s.omegaS;
-        sinA = s.sinMinusOmegaS;
-        cosA = s.cosMinusOmegaS;
-    } else if (w1Rises) {
-        sinA = sinW1;
-        cosA = cosW1;
+    const double ws = s.omegaS;
+    Sunlit lit;
+    double integral = 0;
+    const double disc = B * B + C * C - A * A;
+    if (!(disc > 0)) {
+        // |A| ≥ √(B² + C²): the cosine never changes sign. A plane turned to the celestial
+        // pole sees the sun from sunrise to sunset (A > 0) or not at all.
+        if (A > 0) {
+            integral = cosineIntegral(A, B, C, -ws, s.sinMinusOmegaS, s.cosMinusOmegaS, ws,
+                                      s.sinOmegaS, s.cosOmegaS);
+            lit.spans = 1;
+            lit.rise[0] = -ws;
+            lit.set[0] = ws;
+        }
     } else {
-        sinA = std::sin(wa);
-        cosA = std::cos(wa);
-    }
-    double wb = set;
-    double sinB;
-    double cosB;
-    if (set > s.omegaS) {
-        wb = s.omegaS;
-        sinB = s.sinOmegaS;
-        cosB = s.cosOmegaS;
-    } else if (!w1Rises) {
-        sinB = sinW1;
-        cosB = cosW1;
-    } else {
-        sinB = std::sin(wb);
-        cosB = std::cos(wb);
+        // Where the cosine crosses zero, through the half-angle tangent t = tan(ω/2):
+        //   (A - B) · t² + 2C · t + (A + B) = 0,  t = (-C ± r) / (A - B),  r = √(B² + C² - A²).
+        // The quadratic's slope at the root with +r is 2r > 0, and ω = 2 · atan(t) grows with
+        // t, so that root is always where the sun rises on the plane and the other where it
+        // sets. A - B is the cosine at ω = ±π: when it is positive the plane is lit across
+        // midnight and its sunrise comes after its sunset.
+        const double r = std::sqrt(disc);
+        const double AB = A - B;
+        double rise;
+        double set;
+        if (std::fabs(AB) > kQuasiLineare * (std::fabs(A) + std::fabs(B) + std::fabs(C))) {
+            rise = 2 * std::atan((-C + r) / AB);
+            set = 2 * std::atan((-C - r) / AB);
+        } else {
+            // Nearly A = B: the quadratic is nearly 2C · t + 2A = 0. The root without
+            // cancellation, q / (A - B) with q = -C - sgn(C) · r, goes to ±π (an infinite
+            // quotient at A = B: atan gives ±π/2); the other is the product of the roots,
+            // (A + B) / (A - B), divided by it. ±π is outside the day either way.
+            const double q = -C - std::copysign(r, C);
+            const double farRoot = 2 * std::atan(q / AB);
+            const double nearRoot = 2 * std::atan((A + B) / q);
+            rise = C >= 0 ? nearRoot : farRoot;
+            set = C >= 0 ? farRoot : nearRoot;
+        }
+        // The sun lights the plane only while it is also above the horizon. The sine and
+        // cosine of an end are those of ±ωs or computed here.
+        auto span = [&](double wa, double wb) {
+            double sinA;
+            double cosA;
+            if (wa <= -ws) {
+                wa = -ws;
+                sinA = s.sinMinusOmegaS;
+                cosA = s.cosMinusOmegaS;
+            } else {
+                sinA = std::sin(wa);
+                cosA = std::cos(wa);
+            }
+            double sinB;
+            double cosB;
+            if (wb >= ws) {
+                wb = ws;
+                sinB = s.sinOmegaS;
+                cosB = s.cosOmegaS;
+            } else {
+                sinB = std::sin(wb);
+                cosB = std::cos(wb);
+            }
+            integral += cosineIntegral(A, B, C, wa, sinA, cosA, wb, sinB, cosB);
+            lit.rise[lit.spans] = wa;
+            lit.set[lit.spans] = wb;
+            ++lit.spans;
+        };
+        if (rise < set) {
+            // One arc of light around the plane's noon, cut to the day (possibly to nothing).
+            if (rise < ws && set > -ws) {
+                span(rise, set);
+            }
+        } else {
+            // Lit across midnight: the morning until the plane's sunset, the evening from its
+            // sunrise, each where the sun is up.
+            if (set > -ws) {
+                span(-ws, set);
+            }
+            if (rise < ws) {
+                span(rise, ws);
+            }
+        }
     }
 
-    const double It = kCostSolare * (A * (wb - wa) + B * (sinB - sinA) - C * (cosB - cosA));
+    // Rounding on a sliver of light must not make the beam negative.
+    const double It = integral > 0 ? kCostSolare * integral : 0.0;
     const double Rb = arith::div(It, s.Ih);
     const double R = (1 - Kd) * Rb + Kd * isoDiffuse + groundFactor;
     const float Ht = num::toSingle(arith::div(R * Kt * s.H0, kMJ));
@@ -133,8 +193,11 @@ inline float evalMonth(const SiteYear::Month& s, double aFactor, double bFactor,
         out->H0 = s.H0;
         out->Kt = Kt;
         out->Kd = Kd;
-        out->omegaRise = wa;
-        out->omegaSet = wb;
+        out->sunlitSpans = lit.spans;
+        out->omegaRise = lit.rise[0];
+        out->omegaSet = lit.set[0];
+        out->omegaRise2 = lit.rise[1];
+        out->omegaSet2 = lit.set[1];
         out->Rb = Rb;
         out->R = R;
         out->Ht = Ht;
@@ -255,6 +318,11 @@ QString F_OreEquivalenti(float q) {
     num::appendGeneralText(text, hours);
     text += u':';
     num::appendNumber(text, minutes, kFormatoMinuti);
+    if (text.endsWith(u"60")) {
+        // 59.5 minutes or more: the next whole hour. The fraction was not 0, so q is well
+        // inside the range where a float holds every whole number and hours + 1 is exact.
+        return F_OreEquivalenti(hours + 1);
+    }
     return text;
 }
 

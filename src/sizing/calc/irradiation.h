@@ -7,11 +7,35 @@
 //     Ht = H · R,   R = (1 - Kd) · Rb + Kd · (1 + cos β) / 2 + ρ · (1 - cos β) / 2
 //
 // where Kd is the diffuse fraction, ρ the albedo of the ground and Rb the ratio of the daily
-// extraterrestrial beam on the plane to that on the horizontal. Rb follows Klein: both daily
-// integrals are taken over the hours when the sun is above the horizon AND in front of the
-// plane, the plane's own sunrise and sunset hour angles being the roots of its incidence
-// cosine A + B · cos ω + C · sin ω, clipped to the horizontal sunrise and sunset ±ωs. This
-// handles any azimuth, not only south-facing planes.
+// extraterrestrial beam on the plane to that on the horizontal (Klein). The cosine of the
+// incidence angle on the plane at hour angle ω is
+//
+//     cos θ(ω) = A + B · cos ω + C · sin ω
+//
+// and the beam on the plane is its integral over the hours when the sun is both above the
+// horizon (-ωs … ωs) and in front of the plane (cos θ > 0); cos θ < 0 is sun on the back of
+// the modules, which collect nothing from it. That set of hours can be
+//   - the whole day, when cos θ has no zero (B² + C² ≤ A²) and A > 0: the normal of the
+//     plane is closer than |δ| to the celestial pole, and the sun circles it in front of
+//     the plane (a plane tilted 90° - φ toward north, from spring to autumn);
+//   - nothing, when cos θ has no zero and A ≤ 0 (the same plane in winter), or the plane's
+//     light falls outside the day (a north-facing roof in winter gets only diffuse and
+//     reflected light);
+//   - one interval from the plane's own sunrise to its sunset, clipped to -ωs … ωs: every
+//     plane facing within ±90° of south at Italian latitudes;
+//   - two intervals, one at each end of the day, when the plane is lit across midnight
+//     (cos θ(π) = A - B > 0: a steep north-facing plane in summer sees the morning and the
+//     evening sun, not the noon one).
+// The plane's sunrise and sunset are the zeros of cos θ, found through the half-angle tangent
+// t = tan(ω/2), (A - B) · t² + 2C · t + (A + B) = 0; the root with +√(B² + C² - A²) is always
+// the rise. Where A = B the quadratic loses its leading term: one zero is ω = ±π (midnight,
+// outside any day) and the other the root of the linear rest, taken there in the form that
+// does not cancel. The integral has a closed form in ω, radians:
+//
+//     It = 1.353 · Σ [A · ω + B · sin ω - C · cos ω] over each interval,  Rb = It / Ih ≥ 0
+//
+// Planes within ±90° of south take the same steps, and keep the same figures to the last
+// bit, as when only they could be computed.
 //
 // Each month is represented by one characteristic day, n = Int(365 · m / 12 - 15): 15, 45,
 // 76, 106, 137, 167, 197, 228, 258, 289, 319, 350.
@@ -22,10 +46,11 @@
 // declination amplitude 0.40927285 (= 23.45 · 0.017453), the solar constant 1.353 kW/m²
 // (2.706 when doubled), and Kd = 0.881 - 0.972 · Kt.
 //
-// Faults at the edges of the model (latitude 0, a sun that never sets or rises, a plane with
-// A = B, a plane that never sees the sun) raise RunError with the run-time number (5 for the
-// square root of a negative number, 11 for a division by zero, 6 for an overflow) instead of
-// returning NaN. The captioned evaluation is all-or-nothing: on a fault nothing is returned.
+// Faults at the edges of the model (latitude 0, a sun that never sets or rises, where the
+// horizontal sunset hour angle has no value) raise RunError with the run-time number (5 for
+// the square root of a negative number, 11 for a division by zero, 6 for an overflow) instead
+// of returning NaN; any azimuth and tilt gives a figure. The captioned evaluation is
+// all-or-nothing: on a fault nothing is returned.
 #pragma once
 
 #include <QString>
@@ -39,17 +64,24 @@ inline constexpr std::array<int, 12> kGiorniMese{31, 28, 31, 30, 31, 30, 31, 31,
 
 // Intermediate quantities of one month, for checks against worked examples.
 struct MonthIrradiation {
-    int n = 0;             // characteristic day of the year
-    double delta = 0;      // declination δ, rad
-    double omegaS = 0;     // sunset hour angle on the horizontal ωs, rad, 0 … π
-    double H0 = 0;         // extraterrestrial daily irradiation on the horizontal, MJ/m²
-    double Kt = 0;         // clearness index 3.6 · H / H0 (not limited to 0 … 1)
-    double Kd = 0;         // diffuse fraction 0.881 - 0.972 · Kt (not limited)
-    double omegaRise = 0;  // hour angle where the sun starts lighting the plane, rad, ≥ -ωs
-    double omegaSet = 0;   // hour angle where it stops, rad, ≤ ωs
-    double Rb = 0;         // beam ratio tilted / horizontal
-    double R = 0;          // global ratio tilted / horizontal
-    float Ht = 0;          // daily irradiation on the plane, kWh/m², single precision
+    int n = 0;          // characteristic day of the year
+    double delta = 0;   // declination δ, rad
+    double omegaS = 0;  // sunset hour angle on the horizontal ωs, rad, 0 … π
+    double H0 = 0;      // extraterrestrial daily irradiation on the horizontal, MJ/m²
+    double Kt = 0;      // clearness index 3.6 · H / H0 (not limited to 0 … 1)
+    double Kd = 0;      // diffuse fraction 0.881 - 0.972 · Kt (not limited)
+    // The hours when the sun lights the plane, rad, within -ωs … ωs: sunlitSpans intervals,
+    // the first from omegaRise to omegaSet, the second from omegaRise2 to omegaSet2. With
+    // two, the first is the morning one (it starts at -ωs) and the second the evening one
+    // (it ends at ωs). The ends of an interval that is not there are 0.
+    int sunlitSpans = 0;    // 0, 1 or 2
+    double omegaRise = 0;   // rad, ≥ -ωs
+    double omegaSet = 0;    // rad, ≤ ωs
+    double omegaRise2 = 0;  // rad
+    double omegaSet2 = 0;   // rad, ≤ ωs
+    double Rb = 0;          // beam ratio tilted / horizontal
+    double R = 0;           // global ratio tilted / horizontal
+    float Ht = 0;           // daily irradiation on the plane, kWh/m², single precision
 };
 
 // Latitude-dependent terms of the twelve characteristic days, shared by every plane of a
@@ -80,8 +112,9 @@ private:
     friend class PlaneYear;
 };
 
-// The plane of the modules at one locality: tilt β and azimuth γ in degrees (0 = south,
-// positive either way: the daily integrals are symmetric), albedo ρ as a ratio 0 … 1.
+// The plane of the modules at one locality: tilt β in degrees (0 horizontal … 90 vertical),
+// azimuth γ in degrees (-180 … 180, 0 = south, negative toward east; γ and -γ give the same
+// figures, the daily integrals being symmetric), albedo ρ as a ratio 0 … 1.
 class PlaneYear {
 public:
     // The site must outlive the plane.
@@ -168,8 +201,9 @@ IrraResult S_IrraPianoIncli(const IrraInput& input);
 
 // Mean daily equivalent hours q (kWh/m² per day = hours at 1 kW/m²) as shown by lblOreEq:
 // the whole hours with one leading blank (the sign position), ":", then the minutes
-// 60 · (q - Int(q)) in the format "##": " 4:30" for 4.5, " 4:" for 4.0, " 4:60" for a q just
-// below 5 whose minutes round up to 60.
+// 60 · (q - Int(q)) to the nearest whole in two digits, 00 … 59: " 4:30" for 4.5, " 4:00"
+// for 4.0, " 3:09" for 3.15. Minutes that round to 60 (from 59.5 up) make the next whole
+// hour: " 5:00" for a q just below 5.
 QString F_OreEquivalenti(float q);
 
 }  // namespace solvan::calc
