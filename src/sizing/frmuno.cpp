@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,10 @@ void frmUno::connectEvents() {
     for (QComboBox* list : findChildren<QComboBox*>()) {
         list->installEventFilter(this);
     }
+    // A long name or note is read from its beginning once the designer leaves it.
+    for (QLineEdit* field : {c_.txtUtente, c_.txtNote}) {
+        connect(field, &QLineEdit::editingFinished, field, [field] { field->setCursorPosition(0); });
+    }
 }
 
 bool frmUno::eventFilter(QObject* watched, QEvent* event) {
@@ -181,6 +186,11 @@ void frmUno::fillSurfaces() {
                                   row.id);
         }
         c_.cboAlbedo->setCurrentIndex(-1);
+        // The open list shows the whole names, and each entry its name as tooltip.
+        for (int i = 0; i < c_.cboAlbedo->count(); ++i) {
+            c_.cboAlbedo->setItemData(i, c_.cboAlbedo->itemText(i), Qt::ToolTipRole);
+        }
+        c_.cboAlbedo->view()->setMinimumWidth(c_.cboAlbedo->view()->sizeHintForColumn(0) + 24);
     }
     selectPosition(c_.cboAlbedo, 0);
 }
@@ -268,6 +278,7 @@ void frmUno::cboAlbedo_Click() {
         }
         // The surface is found by its position in the list: the table's Ids run 1, 2, 3 ...
         // in the order the list shows them.
+        c_.cboAlbedo->setToolTip(c_.cboAlbedo->currentText());
         const data::ReferenceRow row = tables().surface(position + 1);
         glb::gRiflettanzaVar = row[QStringLiteral("riflettanza")];
         glb::gAlbedo = num::parseSingle(glb::gRiflettanzaVar);

@@ -68,8 +68,9 @@ public:
         QLineEdit* e = input(name, {}, width, align);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
+        // On the window's own grey, so that only the fields the designer types into are white.
         QPalette p = e->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Window).lighter(104));
+        p.setColor(QPalette::Base, p.color(QPalette::Window).darker(103));
         e->setPalette(p);
         return e;
     }
@@ -145,6 +146,8 @@ void frmUno::buildLayout() {
 
         c_.cboAlbedo = f.list(QStringLiteral("cboAlbedo"));
         c_.cboAlbedo->setMinimumWidth(180);
+        // The surface names are long: the open list is as wide as they need.
+        c_.cboAlbedo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c_.txtalbedo = f.output(QStringLiteral("txtalbedo"), 48);
         c_.txtalbedo->setText(QStringLiteral("0.2"));
         g->addWidget(f.caption(QStringLiteral("Albedo")), 4, 0);
