@@ -152,7 +152,7 @@ void frmListino::buildLayout() {
         modules.groupHeading(QStringLiteral("S t r i n g h e"), 0, 8, 4);
         modules.heading(QStringLiteral("Q.tà"), 1, 8);
         modules.heading(QStringLiteral("n. Mod"), 1, 9);
-        modules.heading(QStringLiteral("Mod./Stringa"), 1, 10);
+        modules.heading(QStringLiteral("Mod. Fase"), 1, 10);
         modules.heading(QStringLiteral("T.MPP"), 1, 11);
         modules.heading(QStringLiteral("Prezzo"), 1, 12);
         modules.kitColumns(c_, 0, 1, 2);
