@@ -6,6 +6,9 @@
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 
 namespace solvan::test {
@@ -84,6 +87,22 @@ Session::~Session() {
     ui::frmListino::unload();
     ui::frmUno::unload();
     glb::resetAll();
+}
+
+QMap<QString, QString> shownTexts(const QWidget* window) {
+    QMap<QString, QString> out;
+    for (const QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        out[e->objectName()] = e->text();
+    }
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->objectName().isEmpty()) {
+            out[l->objectName()] = l->text();
+        }
+    }
+    for (const QComboBox* c : window->findChildren<QComboBox*>()) {
+        out[c->objectName()] = c->currentText();
+    }
+    return out;
 }
 
 }  // namespace solvan::test

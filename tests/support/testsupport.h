@@ -6,6 +6,7 @@
 #include "shell/messages.h"
 
 #include <QList>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -76,5 +77,9 @@ public:
     Sandbox sandbox;
     MessageRecorder messages;
 };
+
+// What a window shows, by control name: the text of every field, of every named label and the
+// current entry of every list.
+QMap<QString, QString> shownTexts(const QWidget* window);
 
 }  // namespace solvan::test

@@ -29,18 +29,7 @@ constexpr std::int32_t kKey = 2024;
 
 // Every text the sizing window shows, by control name.
 QMap<QString, QString> snapshot(ui::frmUno* w) {
-    QMap<QString, QString> out;
-    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
-        out[e->objectName()] = e->text();
-    }
-    for (QLabel* l : w->findChildren<QLabel*>()) {
-        if (!l->objectName().isEmpty()) {
-            out[l->objectName()] = l->text();
-        }
-    }
-    for (QComboBox* c : w->findChildren<QComboBox*>()) {
-        out[c->objectName()] = c->currentText();
-    }
+    QMap<QString, QString> out = test::shownTexts(w);
     out[QStringLiteral("sbStatusBar")] = w->controls().sbStatusBar->panelText(1);
     return out;
 }

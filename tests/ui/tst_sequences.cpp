@@ -27,18 +27,7 @@ constexpr std::int32_t kKey = 5150;
 // Every figure a designer can read: the sizing window's texts, lists, warning and chart, and
 // the composition detail filled from it.
 QMap<QString, QString> figures(ui::frmUno* w) {
-    QMap<QString, QString> out;
-    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
-        out[e->objectName()] = e->text();
-    }
-    for (QLabel* l : w->findChildren<QLabel*>()) {
-        if (!l->objectName().isEmpty()) {
-            out[l->objectName()] = l->text();
-        }
-    }
-    for (QComboBox* c : w->findChildren<QComboBox*>()) {
-        out[c->objectName()] = c->currentText();
-    }
+    QMap<QString, QString> out = test::shownTexts(w);
     const auto& c = w->controls();
     out[QStringLiteral("lblAttenzione.visible")] = c.lblAttenzione->isHidden() ? u"no"_qs : u"yes"_qs;
     out[QStringLiteral("sbStatusBar")] = c.sbStatusBar->panelText(1);
@@ -50,8 +39,9 @@ QMap<QString, QString> figures(ui::frmUno* w) {
     }
     ui::frmListino* detail = ui::frmListino::instance();
     detail->Form_Activate();
-    for (QLineEdit* e : detail->findChildren<QLineEdit*>()) {
-        out[QStringLiteral("frmListino.") + e->objectName()] = e->text();
+    const QMap<QString, QString> shown = test::shownTexts(detail);
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        out[QStringLiteral("frmListino.") + it.key()] = it.value();
     }
     return out;
 }
