@@ -1,0 +1,254 @@
+#include "finance/calc/finance.h"
+
+#include "core/runerror.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace solvan::finance {
+
+namespace {
+
+[[noreturn]] void refuse(const QString& message) { throw RunError(err::InvalidCall, message); }
+
+// Σ F_y · x^y by Horner's rule, x = 1 / (1 + r).
+double presentValue(const std::vector<double>& flows, double rate) {
+    const double x = 1.0 / (1.0 + rate);
+    double v = 0;
+    for (auto it = flows.rbegin(); it != flows.rend(); ++it) {
+        v = v * x + *it;
+    }
+    return v;
+}
+
+// Years (with the fraction inside the year) until the running sum of `flows` is no longer
+// negative; none within the horizon.
+std::optional<double> payback(const std::vector<double>& flows) {
+    double cumulative = 0;
+    for (std::size_t y = 0; y < flows.size(); ++y) {
+        const double before = cumulative;
+        cumulative += flows[y];
+        if (cumulative >= 0) {
+            if (y == 0) {
+                return 0.0;  // nothing to pay back
+            }
+            return double(y - 1) + (-before) / flows[y];
+        }
+    }
+    return std::nullopt;
+}
+
+QString number(double v) { return QLocale::c().toString(v, 'g', 12); }
+
+const ParameterInfo* info(const QString& key) {
+    for (const ParameterInfo& i : parameterTable()) {
+        if (key == QLatin1String(i.key)) {
+            return &i;
+        }
+    }
+    return nullptr;
+}
+
+void checkRange(const ParameterInfo& i, double shown) {
+    if (!std::isfinite(shown) || shown < i.minimum || shown > i.maximum ||
+        (i.whole && shown != std::floor(shown))) {
+        refuse(QStringLiteral("%1: il valore deve essere %2 da %3 a %4 %5 (ora: %6).")
+                   .arg(QString::fromUtf8(i.label),
+                        i.whole ? QStringLiteral("un numero intero") : QStringLiteral("compreso"),
+                        number(i.minimum), number(i.maximum), QString::fromUtf8(i.unit),
+                        number(shown)));
+    }
+}
+
+}  // namespace
+
+const std::vector<ParameterInfo>& parameterTable() {
+    using P = Parameters;
+    static const std::vector<ParameterInfo> table{
+        {"iva", "IVA", "%", 0, 100, true, false, &P::iva},
+        {"altri_costi", "Altri costi (senza IVA)", "€", 0, 1e7, false, false, &P::altri_costi},
+        {"detrazione", "Detrazione fiscale", "%", 0, 100, true, false, &P::detrazione},
+        {"anni_detrazione", "Anni della detrazione", "anni", 1, 30, false, true,
+         &P::anni_detrazione},
+        {"massimale", "Massimale della detrazione", "€", 0, 1e7, false, false, &P::massimale},
+        {"degrado", "Degrado annuo dei moduli", "%", 0, 20, true, false, &P::degrado},
+        {"autoconsumo", "Quota autoconsumata", "%", 0, 100, true, false, &P::autoconsumo},
+        {"prezzo_acquisto", "Prezzo di acquisto dell'energia", "€/kWh", 0, 10, false, false,
+         &P::prezzo_acquisto},
+        {"prezzo_vendita", "Prezzo di vendita dell'energia immessa", "€/kWh", 0, 10, false, false,
+         &P::prezzo_vendita},
+        {"inflazione_energia", "Crescita annua dei prezzi dell'energia", "%", -50, 100, true, false,
+         &P::inflazione_energia},
+        {"inflazione", "Inflazione annua", "%", -50, 100, true, false, &P::inflazione},
+        {"anno_inverter", "Anno di sostituzione degli inverter (0 = mai)", "", 0, 50, false, true,
+         &P::anno_inverter},
+        {"tasso", "Tasso di attualizzazione", "%", -99, 100, true, false, &P::tasso},
+        {"anni", "Orizzonte dell'analisi", "anni", 1, 50, false, true, &P::anni},
+    };
+    return table;
+}
+
+void setParameter(Parameters& p, const QString& key, const QString& value) {
+    const QString text = value.trimmed();
+    if (key == QLatin1String("tetto")) {
+        if (text.compare(QLatin1String("falda"), Qt::CaseInsensitive) == 0) {
+            p.tetto = Tetto::Falda;
+        } else if (text.compare(QLatin1String("terrazzo"), Qt::CaseInsensitive) == 0) {
+            p.tetto = Tetto::Terrazzo;
+        } else {
+            refuse(QStringLiteral("Tipo di tetto: indicare falda o terrazzo (ora: \"%1\").").arg(value));
+        }
+        return;
+    }
+    bool ok = false;
+    // Numbers are written with "." or "," as the decimal point, never with thousands.
+    const double shown = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (key == QLatin1String("manutenzione")) {
+        if (text.isEmpty()) {
+            p.manutenzione.reset();
+            return;
+        }
+        if (!ok || !std::isfinite(shown) || shown < 0 || shown > 1e7) {
+            refuse(QStringLiteral("Manutenzione annua: indicare un importo da 0 a 10000000 € "
+                                  "(vuoto: 1 % dell'investimento)."));
+        }
+        p.manutenzione = shown;
+        return;
+    }
+    const ParameterInfo* i = info(key);
+    if (i == nullptr) {
+        refuse(QStringLiteral("Parametro finanziario sconosciuto \"%1\".").arg(key));
+    }
+    if (!ok) {
+        refuse(QStringLiteral("%1: \"%2\" non è un numero.").arg(QString::fromUtf8(i->label), value));
+    }
+    checkRange(*i, shown);
+    p.*(i->field) = i->percent ? shown / 100.0 : shown;
+}
+
+QString parameterText(const Parameters& p, const QString& key) {
+    if (key == QLatin1String("tetto")) {
+        return p.tetto == Tetto::Falda ? QStringLiteral("falda") : QStringLiteral("terrazzo");
+    }
+    if (key == QLatin1String("manutenzione")) {
+        return p.manutenzione ? number(*p.manutenzione) : QString();
+    }
+    const ParameterInfo* i = info(key);
+    if (i == nullptr) {
+        return {};
+    }
+    const double v = p.*(i->field);
+    // Percentages: 0.035 shows as 3.5, not 3.5000000000000004.
+    return number(i->percent ? std::round(v * 1e10) / 1e8 : v);
+}
+
+std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
+    const bool positive = std::any_of(flows.begin(), flows.end(), [](double f) { return f > 0; });
+    const bool negative = std::any_of(flows.begin(), flows.end(), [](double f) { return f < 0; });
+    if (!positive || !negative) {
+        return std::nullopt;
+    }
+    // The present value is smooth in the rate: walk up from −99 % in steps of 0.5 % and take
+    // the first step where it changes sign, then halve that step down to well below 0.01 %.
+    constexpr double kLowest = -0.99;
+    constexpr double kHighest = 10.0;
+    constexpr double kStep = 0.005;
+    double a = kLowest;
+    double va = presentValue(flows, a);
+    if (va == 0) {
+        return a;
+    }
+    for (int k = 1; a < kHighest; ++k) {
+        const double b = std::min(kHighest, kLowest + k * kStep);
+        const double vb = presentValue(flows, b);
+        if (vb == 0) {
+            return b;
+        }
+        if ((va < 0) != (vb < 0)) {
+            double lo = a, hi = b, vlo = va;
+            while (hi - lo > 1e-9) {
+                const double mid = 0.5 * (lo + hi);
+                const double vm = presentValue(flows, mid);
+                if ((vm < 0) == (vlo < 0)) {
+                    lo = mid;
+                    vlo = vm;
+                } else {
+                    hi = mid;
+                }
+            }
+            return 0.5 * (lo + hi);
+        }
+        a = b;
+        va = vb;
+    }
+    return std::nullopt;
+}
+
+Result analyse(const Parameters& p, const PlantFigures& plant) {
+    for (const ParameterInfo& i : parameterTable()) {
+        const double v = p.*(i.field);
+        checkRange(i, i.percent ? v * 100.0 : v);
+    }
+    if (p.manutenzione && (!std::isfinite(*p.manutenzione) || *p.manutenzione < 0)) {
+        refuse(QStringLiteral("Manutenzione annua: l'importo non può essere negativo."));
+    }
+    if (!(plant.energia > 0) || !std::isfinite(plant.energia)) {
+        refuse(QStringLiteral("Il dimensionamento non produce energia: scegliere almeno un kit "
+                              "per calcolare l'analisi finanziaria."));
+    }
+    const double price = p.tetto == Tetto::Falda ? plant.prezzoFalda : plant.prezzoTerrazzo;
+    if (!(price >= 0) || plant.prezzoInverter < 0 || plant.consumo < 0) {
+        refuse(QStringLiteral("Prezzi o consumo del dimensionamento non validi."));
+    }
+
+    Result r;
+    const int years = int(p.anni);
+    const double I = (price + p.altri_costi) * (1 + p.iva);
+    const double maintenance = p.manutenzione.value_or(0.01 * I);
+    const double deduction = std::min(I, p.massimale) * p.detrazione / p.anni_detrazione;
+    r.investimento = I;
+
+    std::vector<double> flows{-I};
+    std::vector<double> discounted{-I};
+    r.flussi.reserve(std::size_t(years) + 1);
+    YearFlow first;
+    first.flusso = first.cumulato = first.cumulato_attualizzato = -I;
+    r.flussi.push_back(first);
+    double energyPv = 0;
+    double costPv = 0;
+    for (int y = 1; y <= years; ++y) {
+        YearFlow f;
+        f.anno = y;
+        const double growth = std::pow(1 + p.inflazione_energia, y - 1);
+        const double discount = std::pow(1 + p.tasso, y);
+        f.energia = plant.energia * std::pow(1 - p.degrado, y - 1);
+        f.autoconsumo = f.energia * p.autoconsumo;
+        if (plant.consumo > 0) {
+            f.autoconsumo = std::min(f.autoconsumo, plant.consumo);
+        }
+        f.immessa = f.energia - f.autoconsumo;
+        f.risparmio = f.autoconsumo * p.prezzo_acquisto * growth;
+        f.vendita = f.immessa * p.prezzo_vendita * growth;
+        f.detrazione = y <= int(p.anni_detrazione) ? deduction : 0;
+        f.manutenzione = maintenance * std::pow(1 + p.inflazione, y - 1);
+        f.sostituzioni = y == int(p.anno_inverter) ? plant.prezzoInverter * (1 + p.iva) : 0;
+        f.flusso = f.risparmio + f.vendita + f.detrazione - f.manutenzione - f.sostituzioni;
+        f.cumulato = r.flussi.back().cumulato + f.flusso;
+        f.cumulato_attualizzato = r.flussi.back().cumulato_attualizzato + f.flusso / discount;
+        flows.push_back(f.flusso);
+        discounted.push_back(f.flusso / discount);
+        energyPv += f.energia / discount;
+        costPv += (f.manutenzione + f.sostituzioni - f.detrazione) / discount;
+        r.flussi.push_back(f);
+    }
+    r.van = r.flussi.back().cumulato_attualizzato;
+    r.tir = internalRateOfReturn(flows);
+    r.rientro = payback(flows);
+    r.rientro_attualizzato = payback(discounted);
+    r.lcoe = (I + costPv) / energyPv;
+    return r;
+}
+
+}  // namespace solvan::finance

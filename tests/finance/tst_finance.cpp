@@ -1,0 +1,229 @@
+// The cash flows of the financial analysis, against flows worked by hand.
+#include "calctesthelpers.h"
+
+#include "finance/calc/finance.h"
+
+#include <QTest>
+
+using namespace solvan;
+using namespace solvan::finance;
+
+namespace {
+
+// Three years in which every term is at work: a deduction over two years, maintenance growing
+// with inflation, an inverter replaced in year 3, self-consumption capped by the consumption
+// in years 1 and 2 (0.4 · 5000 = 2000 > 1970) but not in year 3 (0.4 · 4900.5 = 1960.2).
+Parameters threeYears() {
+    Parameters p;
+    p.iva = 0.10;
+    p.altri_costi = 500;
+    p.detrazione = 0.5;
+    p.anni_detrazione = 2;
+    p.massimale = 10000;
+    p.degrado = 0.01;
+    p.autoconsumo = 0.4;
+    p.prezzo_acquisto = 1.0;
+    p.prezzo_vendita = 0.1;
+    p.inflazione_energia = 0.05;
+    p.manutenzione = 100;
+    p.inflazione = 0.10;
+    p.anno_inverter = 3;
+    p.tasso = 0.05;
+    p.anni = 3;
+    return p;
+}
+
+PlantFigures plant() {
+    PlantFigures f;
+    f.prezzoFalda = 5000;
+    f.prezzoTerrazzo = 6000;
+    f.prezzoInverter = 1000;
+    f.energia = 5000;
+    f.consumo = 1970;
+    return f;
+}
+
+}  // namespace
+
+class TestFinance : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threeYearsByHand() {
+        const Result r = analyse(threeYears(), plant());
+        // I = (5000 + 500) · 1.10 = 6050
+        SOLVAN_COMPARE_NEAR(r.investimento, 6050, 1e-9);
+        QCOMPARE(r.flussi.size(), std::size_t(4));
+        SOLVAN_COMPARE_NEAR(r.flussi[0].flusso, -6050, 1e-9);
+        QCOMPARE(r.flussi[0].energia, 0.0);
+
+        struct Year {
+            double energia, autoconsumo, risparmio, vendita, detrazione, manutenzione, sostituzioni,
+                flusso;
+        };
+        const Year expected[] = {
+            // E = 5000; S = min(2000, 1970); R = 1970 · 1.00; V = 3030 · 0.10;
+            // D = min(6050, 10000) · 0.5 / 2 = 1512.5; M = 100
+            {5000, 1970, 1970, 303, 1512.5, 100, 0, 3685.5},
+            // E = 4950; S = 1970; R = 1970 · 1.05 = 2068.5; V = 2980 · 0.105 = 312.9; M = 110
+            {4950, 1970, 2068.5, 312.9, 1512.5, 110, 0, 3783.9},
+            // E = 4900.5; S = 1960.2; R = 1960.2 · 1.1025; V = 2940.3 · 0.11025;
+            // M = 121; K = 1000 · 1.10
+            {4900.5, 1960.2, 2161.1205, 324.168075, 0, 121, 1100, 1264.288575},
+        };
+        for (int y = 1; y <= 3; ++y) {
+            const YearFlow& f = r.flussi[std::size_t(y)];
+            const Year& e = expected[y - 1];
+            QCOMPARE(f.anno, y);
+            SOLVAN_COMPARE_NEAR(f.energia, e.energia, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.autoconsumo, e.autoconsumo, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.immessa, e.energia - e.autoconsumo, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.risparmio, e.risparmio, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.vendita, e.vendita, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.detrazione, e.detrazione, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.manutenzione, e.manutenzione, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.sostituzioni, e.sostituzioni, 1e-9);
+            SOLVAN_COMPARE_NEAR(f.flusso, e.flusso, 1e-9);
+        }
+        // Cumulative: −6050, −2364.5, 1419.4, 2683.688575
+        SOLVAN_COMPARE_NEAR(r.flussi[3].cumulato, 2683.688575, 1e-9);
+        // VAN = −6050 + 3685.5/1.05 + 3783.9/1.05² + 1264.288575/1.05³
+        SOLVAN_COMPARE_NEAR(r.van, 1984.24885001620, 1e-8);
+        SOLVAN_COMPARE_NEAR(r.flussi[3].cumulato_attualizzato, r.van, 1e-9);
+        // Payback: 1 + 2364.5 / 3783.9; discounted: 1 + 2540 / (3783.9 / 1.1025)
+        SOLVAN_COMPARE_NEAR(r.rientro.value_or(-1), 1.62488437855123, 1e-9);
+        SOLVAN_COMPARE_NEAR(r.rientro_attualizzato.value_or(-1), 1.74006976928566, 1e-9);
+        // The flows change sign once: one rate balances them.
+        SOLVAN_COMPARE_NEAR(r.tir.value_or(-1), 0.245835227889406, 1e-6);
+        // LCOE = (6050 + (100 − 1512.5)/1.05 + (110 − 1512.5)/1.05² + (121 + 1100)/1.05³)
+        //        / (5000/1.05 + 4950/1.05² + 4900.5/1.05³)
+        SOLVAN_COMPARE_NEAR(r.lcoe, 0.332771211684443, 1e-9);
+    }
+
+    void roofTypePicksItsTotal() {
+        Parameters p = threeYears();
+        p.tetto = Tetto::Terrazzo;
+        // (6000 + 500) · 1.10
+        SOLVAN_COMPARE_NEAR(analyse(p, plant()).investimento, 7150, 1e-9);
+    }
+
+    void noConsumptionMeansNoCap() {
+        PlantFigures f = plant();
+        f.consumo = 0;
+        const Result r = analyse(threeYears(), f);
+        SOLVAN_COMPARE_NEAR(r.flussi[1].autoconsumo, 2000, 1e-9);
+    }
+
+    void deductionCapReached() {
+        Parameters p = threeYears();
+        p.massimale = 4000;
+        // min(6050, 4000) · 0.5 / 2 = 1000 a year
+        const Result r = analyse(p, plant());
+        SOLVAN_COMPARE_NEAR(r.flussi[1].detrazione, 1000, 1e-9);
+        SOLVAN_COMPARE_NEAR(r.flussi[2].detrazione, 1000, 1e-9);
+        QCOMPARE(r.flussi[3].detrazione, 0.0);
+    }
+
+    // Nothing earned: the flows never turn positive, so no rate balances them and the plant
+    // never pays back.
+    void noReturn() {
+        Parameters p = threeYears();
+        p.prezzo_acquisto = 0;
+        p.prezzo_vendita = 0;
+        p.detrazione = 0;
+        const Result r = analyse(p, plant());
+        QVERIFY(!r.tir);
+        QVERIFY(!r.rientro);
+        QVERIFY(!r.rientro_attualizzato);
+        QVERIFY(r.van < 0);
+    }
+
+    void paybackBeyondTheHorizon() {
+        Parameters p = threeYears();
+        p.detrazione = 0;
+        p.prezzo_acquisto = 0.28;
+        p.anno_inverter = 0;  // no replacement
+        const Result r = analyse(p, plant());
+        QVERIFY(!r.rientro);
+        QVERIFY(r.flussi.back().cumulato < 0);
+        QVERIFY(r.tir && *r.tir < 0);  // the money partly comes back: a negative rate
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("energy");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no energy") << QString() << QString() << 0.0 << u"non produce energia"_qs;
+        QTest::newRow("negative price") << u"prezzo_vendita"_qs << u"-0.1"_qs << 5000.0 << u"da 0 a 10"_qs;
+        QTest::newRow("share over 100 %") << u"autoconsumo"_qs << u"120"_qs << 5000.0 << u"da 0 a 100"_qs;
+        QTest::newRow("rate at -100 %") << u"tasso"_qs << u"-100"_qs << 5000.0 << u"da -99 a 100"_qs;
+        QTest::newRow("half a year") << u"anni"_qs << u"2.5"_qs << 5000.0 << u"numero intero"_qs;
+        QTest::newRow("not a number") << u"iva"_qs << u"dieci"_qs << 5000.0 << u"non è un numero"_qs;
+        QTest::newRow("unknown key") << u"sconto"_qs << u"5"_qs << 5000.0 << u"sconosciuto"_qs;
+        QTest::newRow("unknown roof") << u"tetto"_qs << u"piano"_qs << 5000.0 << u"falda o terrazzo"_qs;
+    }
+    void refusals() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(double, energy);
+        QFETCH(QString, message);
+        Parameters p;
+        PlantFigures f = plant();
+        f.energia = energy;
+        try {
+            if (!key.isEmpty()) {
+                setParameter(p, key, value);
+            }
+            analyse(p, f);
+            QFAIL("refused nothing");
+        } catch (const RunError& e) {
+            QVERIFY2(e.description().contains(message), qPrintable(e.description()));
+        }
+    }
+
+    // Percentages are typed as percent and kept as fractions; "," is a decimal point too.
+    void parametersAsTyped() {
+        Parameters p;
+        setParameter(p, u"iva"_qs, u"22"_qs);
+        setParameter(p, u"autoconsumo"_qs, u"37,5"_qs);
+        setParameter(p, u"tetto"_qs, u"Terrazzo"_qs);
+        setParameter(p, u"manutenzione"_qs, u"150"_qs);
+        QCOMPARE(p.iva, 0.22);
+        QCOMPARE(p.autoconsumo, 0.375);
+        QCOMPARE(p.tetto, Tetto::Terrazzo);
+        QCOMPARE(p.manutenzione, std::optional<double>(150));
+        QCOMPARE(parameterText(p, u"autoconsumo"_qs), u"37.5"_qs);
+        QCOMPARE(parameterText(p, u"degrado"_qs), u"0.5"_qs);
+        setParameter(p, u"manutenzione"_qs, QString());
+        QVERIFY(!p.manutenzione);
+        // The default maintenance is 1 % of the investment.
+        const Result r = analyse(Parameters{}, plant());
+        SOLVAN_COMPARE_NEAR(r.flussi[1].manutenzione, 0.01 * r.investimento, 1e-9);
+    }
+
+    void internalRateEdges_data() {
+        QTest::addColumn<QList<double>>("flows");
+        QTest::addColumn<double>("rate");  // -1: none
+        QTest::newRow("doubling in a year") << QList<double>{-100, 200} << 1.0;
+        QTest::newRow("even") << QList<double>{-100, 100} << 0.0;
+        QTest::newRow("all costs") << QList<double>{-100, -5, -5} << -1.0;
+        QTest::newRow("all income") << QList<double>{100, 5} << -1.0;
+        // −100 + 230/(1+r) − 132/(1+r)² = 0 at r = 10 % and r = 20 %: the lower one.
+        QTest::newRow("two rates") << QList<double>{-100, 230, -132} << 0.10;
+    }
+    void internalRateEdges() {
+        QFETCH(QList<double>, flows);
+        QFETCH(double, rate);
+        const auto r = internalRateOfReturn(std::vector<double>(flows.begin(), flows.end()));
+        if (rate == -1.0) {
+            QVERIFY(!r);
+        } else {
+            QVERIFY(r);
+            SOLVAN_COMPARE_NEAR(*r, rate, 1e-6);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFinance)
+#include "tst_finance.moc"
