@@ -3,6 +3,7 @@
 #include "data/dialogs/dlgapri.h"
 #include "data/dialogs/dlgdelete.h"
 #include "data/dialogs/dlgsalva.h"
+#include "finance/frmfinanza.h"
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 #include "shell/frmabout.h"
@@ -70,7 +71,8 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
     project->setObjectName(QStringLiteral("mnuProgetto"));
     addItem(project, "mnuSemplice", QStringLiteral("Analisi &Tecnica"), true,
             &MDIfrmMain::mnuSemplice_Click);
-    addItem(project, "mnuAnaFina", QStringLiteral("Analisi &Finanziaria"), false, nullptr);
+    addItem(project, "mnuAnaFina", QStringLiteral("Analisi &Finanziaria"), true,
+            &MDIfrmMain::mnuAnaFina_Click);
     addItem(project, "mnuReport", QStringLiteral("&Report"), false, nullptr);
 
     // The tools menu is disabled as a whole: its entries cannot be reached.
@@ -101,7 +103,8 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
                                &MDIfrmMain::cmdAT_Click));
     // One accelerator per letter in the window: F is the File menu's.
     strip->addWidget(addButton("cmdAF", QStringLiteral("Analisi Fi&nanziaria"),
-                               QStringLiteral(":/images/analisi-finanziaria.svg"), false, nullptr));
+                               QStringLiteral(":/images/analisi-finanziaria.svg"), true,
+                               &MDIfrmMain::mnuAnaFina_Click));
     strip->addWidget(addButton("cmdRP", QStringLiteral("&Report"),
                                QStringLiteral(":/images/report.svg"), false, nullptr));
 
@@ -250,6 +253,13 @@ void MDIfrmMain::mnuSemplice_Click() {
 }
 
 void MDIfrmMain::cmdAT_Click() { mnuSemplice_Click(); }
+
+// The analysis of the design the sizing window shows; its parameters belong to the current
+// project.
+void MDIfrmMain::mnuAnaFina_Click() {
+    frmFinanza window(this);
+    window.exec();
+}
 
 void MDIfrmMain::mnuesci_Click() {
     if (close()) {

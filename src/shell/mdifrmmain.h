@@ -26,6 +26,7 @@ public:
     void mnuSemplice_Click();
     void mnuAbout_Click();
     void cmdAT_Click();
+    void mnuAnaFina_Click();
 
     // "Solvan - maker - project name" (or "nuovo progetto").
     void refreshTitle();

@@ -96,6 +96,7 @@ void resetAll() {
     emptyCurrentProject();
     gConfermato = false;
     gDaSalvare = false;
+    gFinanza = finance::Parameters{};
     gLocalita.clear();
     gAlbedo = 0;
     gRiflettanzaVar.clear();

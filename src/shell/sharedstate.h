@@ -13,6 +13,7 @@
 #include "core/regsettings.h"
 #include "data/database.h"
 #include "data/projects.h"
+#include "finance/calc/finance.h"
 #include "sizing/calc/plantstate.h"
 
 #include <QPointer>
@@ -46,6 +47,10 @@ inline QString gNomeProgetto;         // name of that project
 // Questions before work is thrown away (Esci, Apri) and Salva read these.
 inline bool gConfermato = false;
 inline bool gDaSalvare = false;
+
+// The financial parameters of the current project (the analysis window edits them; they are
+// stored with the project).
+inline finance::Parameters gFinanza;
 
 // What the titles call the open project: its name, or "nuovo progetto".
 QString projectDisplayName();

@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("Apri") << QStringLiteral("mnuApri") << true;
         QTest::newRow("Analisi Tecnica") << QStringLiteral("mnuSemplice") << true;
-        QTest::newRow("Analisi Finanziaria") << QStringLiteral("mnuAnaFina") << false;
+        QTest::newRow("Analisi Finanziaria") << QStringLiteral("mnuAnaFina") << true;
         QTest::newRow("Report") << QStringLiteral("mnuReport") << false;
         QTest::newRow("Tools menu") << QStringLiteral("mnuToolAction") << false;
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         const QStringList captions{QStringLiteral("Analisi &Tecnica"),
                                    QStringLiteral("Analisi Fi&nanziaria"),
                                    QStringLiteral("&Report")};
-        const QList<bool> enabled{true, false, false};
+        const QList<bool> enabled{true, true, false};
         for (int i = 0; i < 3; ++i) {
             auto* b = w.findChild<QToolButton*>(names[i]);
             QVERIFY(b);

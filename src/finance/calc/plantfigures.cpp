@@ -1,0 +1,22 @@
+#include "finance/calc/plantfigures.h"
+
+#include "core/runerror.h"
+#include "detail/calc/prices.h"
+
+namespace solvan::finance {
+
+PlantFigures plantFigures(const calc::PlantState& plant, double consumo) {
+    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant);
+    if (!prices.totaleFalda || !prices.totaleTerrazzo) {
+        throw RunError(err::Overflow, QStringLiteral("Totale dell'impianto fuori intervallo."));
+    }
+    PlantFigures f;
+    f.prezzoFalda = *prices.totaleFalda;
+    f.prezzoTerrazzo = *prices.totaleTerrazzo;
+    f.prezzoInverter = plant.gPrezzoInvTot;
+    f.energia = plant.gEnergiaTot;
+    f.consumo = consumo;
+    return f;
+}
+
+}  // namespace solvan::finance

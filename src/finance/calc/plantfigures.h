@@ -1,0 +1,15 @@
+// The figures of a sized plant that the financial analysis needs, taken from the plant state
+// the sizing window leaves (the same the composition detail prices).
+#pragma once
+
+#include "finance/calc/finance.h"
+#include "sizing/calc/plantstate.h"
+
+namespace solvan::finance {
+
+// Grand totals of either roof type and the inverters as the composition detail prices them,
+// the yearly energy, and the customer's consumption in kWh (0 when unknown). A total the
+// detail cannot form (out of range) raises the detail's RunError.
+PlantFigures plantFigures(const calc::PlantState& plant, double consumo);
+
+}  // namespace solvan::finance
