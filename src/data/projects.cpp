@@ -64,7 +64,7 @@ void bindAll(QSqlQuery& q, const QVariantList& v) {
 
 void execOrFail(QSqlQuery& q, const QString& what) {
     if (!q.exec()) {
-        fail(what, q.lastError().databaseText());
+        fail(what, q.lastError());
     }
 }
 
@@ -72,14 +72,14 @@ void execOrFail(QSqlQuery& q, const QString& what) {
 template <typename Body>
 auto inTransaction(QSqlDatabase& db, Body body) {
     if (!db.transaction()) {
-        fail(QStringLiteral("Impossibile iniziare la transazione."), db.lastError().databaseText());
+        fail(QStringLiteral("Impossibile iniziare la transazione."), db.lastError());
     }
     try {
         auto result = body();
         if (!db.commit()) {
-            const QString text = db.lastError().databaseText();
+            const QSqlError e = db.lastError();
             db.rollback();
-            fail(QStringLiteral("Impossibile salvare le modifiche."), text);
+            fail(QStringLiteral("Impossibile salvare le modifiche."), e);
         }
         return result;
     } catch (...) {
@@ -159,7 +159,7 @@ QList<ProjectName> Projects::names() const {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, NomeProgetto FROM Progetti ORDER BY id"))) {
-        fail(QStringLiteral("Lettura dei progetti non riuscita."), q.lastError().databaseText());
+        fail(QStringLiteral("Lettura dei progetti non riuscita."), q.lastError());
     }
     QList<ProjectName> out;
     while (q.next()) {
