@@ -231,7 +231,7 @@ RunError databaseError(int code, const QString& engine, const QString& what, con
 }
 
 RunError databaseError(const QSqlError& e, const QString& what, const QString& path) {
-    qCWarning(lcDatabase) << what << e.databaseText() << e.nativeErrorCode();
+    qCInfo(lcDatabase) << what << e.databaseText() << e.nativeErrorCode();
     return databaseError(codeOf(e), engineText(e), what, path);
 }
 
