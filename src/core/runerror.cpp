@@ -21,6 +21,7 @@ bool err::isExpectedSituation(int number) {
         case WrongKey:
         case DamagedDatabase:
         case DamagedReferenceData:
+        case DamagedProject:
             return true;
         default:
             return false;
@@ -68,6 +69,8 @@ QString RunError::standardDescription(int number) {
             return QStringLiteral("Il file del database è danneggiato.");
         case err::DamagedReferenceData:
             return QStringLiteral("Dati di riferimento danneggiati.");
+        case err::DamagedProject:
+            return QStringLiteral("Progetto salvato danneggiato.");
         default:
             return QStringLiteral("Errore definito dall'applicazione o dall'oggetto");
     }

@@ -35,6 +35,7 @@ inline constexpr int WriteProtected = 3027;        // read-only file or medium
 inline constexpr int WrongKey = 3031;              // the key does not belong to this archive
 inline constexpr int DamagedDatabase = 3049;       // the file is damaged or not a database
 inline constexpr int DamagedReferenceData = 3050;  // a reference row fails its checks
+inline constexpr int DamagedProject = 3051;        // a saved project's row fails its checks
 
 // Is `number` one of the expected situations above (in use, missing file included)?
 bool isExpectedSituation(int number);

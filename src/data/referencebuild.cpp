@@ -762,7 +762,7 @@ BuildResult buildReferenceDatabase(const ReferenceData& data, const BuildOptions
     }
     // An existing file: held as the program holds it, copied aside, then overwritten page by
     // page in one transaction.
-    Hold hold(targetPath, options.waitMs);
+    Hold hold(targetPath, kSetupWaitMs);
     result.backup = keepDatedCopy(targetPath);
     if (options.beforeReplace) {
         options.beforeReplace();

@@ -82,11 +82,13 @@ ReferenceData loadReferenceData(const QString& localitiesPath = {});
 // message that says why.
 std::int32_t parseKey(const QString& text);
 
+// How long the installer step waits for a reader (solvan-calc) holding an existing archive, ms.
+inline constexpr int kSetupWaitMs = 2000;
+
 struct BuildOptions {
     QString target;        // path of the database file to create
     std::int32_t key = 0;  // scrambling key, 0 or more
     bool force = false;    // replace an existing file
-    int waitMs = 2000;     // how long to wait for a reader holding the existing file, ms
     // Runs once the new database is complete, just before it takes the target's place.
     // Throwing from it aborts the build: the temporary file is removed, the target is left as
     // it was. The installer tool writes the settings here, so that a failure of either leaves
@@ -117,7 +119,7 @@ BuildResult buildReferenceDatabase(const ReferenceData& data, const BuildOptions
 struct ReplaceOptions {
     QString target;        // the existing archive
     std::int32_t key = 0;  // its key (checked against the archive)
-    int waitMs = 2000;
+    int waitMs = kSetupWaitMs;
     // Runs inside the transaction, just before it is committed; throwing rolls it back.
     std::function<void()> beforeCommit;
 };
