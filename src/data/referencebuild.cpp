@@ -764,14 +764,20 @@ BuildResult buildReferenceDatabase(const ReferenceData& data, const BuildOptions
     // page in one transaction.
     Hold hold(targetPath, kSetupWaitMs);
     result.backup = keepDatedCopy(targetPath);
-    if (options.beforeReplace) {
-        options.beforeReplace();
-    }
-    if (hold.held()) {
-        copyInto(hold, temporary.path(), targetPath);
-    } else {
-        renameOver(temporary.path(), targetPath);
-        temporary.release();
+    try {
+        if (options.beforeReplace) {
+            options.beforeReplace();
+        }
+        if (hold.held()) {
+            copyInto(hold, temporary.path(), targetPath);
+        } else {
+            renameOver(temporary.path(), targetPath);
+            temporary.release();
+        }
+    } catch (...) {
+        // The old file is still in place, whole: its copy is not needed.
+        QFile::remove(result.backup);
+        throw;
     }
     return result;
 }

@@ -60,8 +60,12 @@ MDIfrmMain* Main() {
         gRegSettings->setCompany(app::company());
         gRegSettings->setAppVersion(app::settingsVersion());
 
+        const QString stored =
+            gRegSettings->GetSetting(QLatin1String(CRegSettings::kSectionDataBase),
+                                     QLatin1String(CRegSettings::kPathDbPrivate));
+        // A relative path lies beside the settings file, not in the folder started from.
         gPathDb = gRegSettings->databasePath();
-        if (gPathDb.isEmpty() || gPathDb == QLatin1String("0")) {
+        if (stored.trimmed().isEmpty() || stored == QLatin1String("0")) {
             MsgBox(QStringLiteral("Attenzione errore nel registro di configurazione."),
                    MsgButtons::Ok, MsgIcon::Critical);
             return nullptr;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -347,6 +348,14 @@ void TestReferenceBuild::buildsShippedTables() {
             names.append(c[1].toString());
             types.append(c[2].toString());
         }
+        if (t.name == schema::kLocalities) {
+            // Then whether the sizing window lists the row (1 for every row of a new build).
+            QCOMPARE(names.takeLast(), QStringLiteral("InLista"));
+            QCOMPARE(types.takeLast(), QStringLiteral("INTEGER"));
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM UNI10349K WHERE InLista<>1"))
+                         .toInt(),
+                     0);
+        }
         QCOMPARE(names, QStringList{QStringLiteral("Id")} + t.columns);
         QCOMPARE(types.takeFirst(), QStringLiteral("INTEGER"));
         QCOMPARE(types, QStringList(t.columns.size(), QStringLiteral("BLOB")));
@@ -470,6 +479,7 @@ void TestReferenceBuild::ownLocalityTable() {
     forli[1] = QStringLiteral("Forlì");
     forli[5] = QStringLiteral("35");
     QStringList north = QString::fromUtf8(shipped[8]).split(QLatin1Char(','));
+    north[0] = QStringLiteral("2");  // ids run 1, 2, 3 ... in file order
     north[5] = QStringLiteral("48.0");
     const QByteArray csv = shipped[0] + "\r\n" + forli.join(QLatin1Char(',')).toUtf8() + "\r\n" +
                            north.join(QLatin1Char(',')).toUtf8() + "\r\n\r\n";
@@ -606,8 +616,15 @@ void TestReferenceBuild::existingFileNeedsForce() {
     QCOMPARE(readAll(path), QByteArray("old"));
     QCOMPARE(entries(dir), QStringList{QStringLiteral("solvan.db")});
 
-    buildReferenceDatabase(shipped_, {path, 1, true, {}});
-    QCOMPARE(entries(dir), QStringList{QStringLiteral("solvan.db")});
+    // Replaced, the old file kept beside it as a dated copy.
+    const BuildResult r = buildReferenceDatabase(shipped_, {path, 1, true, {}});
+    const QString copy = QFileInfo(r.backup).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^solvan\\.db\\.\\d{8}-\\d{6}\\.bak$"))
+                 .match(copy)
+                 .hasMatch(),
+             qPrintable(copy));
+    QCOMPARE(entries(dir), (QStringList{QStringLiteral("solvan.db"), copy}));
+    QCOMPARE(readAll(r.backup), QByteArray("old"));
     Db db(path);
     QCOMPARE(db.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=2"), 1),
              QStringLiteral("Ancona"));
