@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace solvan::data {
 
 namespace {
@@ -23,6 +25,10 @@ QString name(std::string_view s) {
 
 // Any fixed text does; this one uses every byte value class the scrambling mixes.
 constexpr const char* kKeyCheckText = "Solvan 0123456789 chiave di controllo àèìòù";
+
+// BLAKE2b-256: as strong as SHA-256 and, in software, about twice as fast over a locality
+// table of thousands of rows.
+constexpr auto kDigestAlgorithm = QCryptographicHash::Blake2b_256;
 
 const QString kKeyItem = QStringLiteral("ControlloChiave");
 const QString kDigestItem = QStringLiteral("Impronta");
@@ -49,6 +55,25 @@ void setItem(QSqlDatabase& db, const QString& voce, const QVariant& value) {
     }
 }
 
+// One value as hashed. A text or BLOB shorter than 250 bytes (nearly every scrambled value):
+// one byte holding its length, then its bytes. Anything else: one byte 250 + its SQLite type
+// (251..255), its length in 4 bytes little-endian, its bytes. No two sequences of values give
+// the same bytes, and the short form keeps the hashed data close to the stored data.
+void appendValue(std::string& buffer, int type, const void* bytes, int size) {
+    constexpr int kShort = 250;
+    if ((type == SQLITE_BLOB || type == SQLITE_TEXT) && size < kShort) {
+        buffer.push_back(char(size));
+    } else {
+        char head[5];
+        head[0] = char(kShort + type);
+        qToLittleEndian<quint32>(quint32(size), head + 1);
+        buffer.append(head, 5);
+    }
+    if (size > 0) {
+        buffer.append(static_cast<const char*>(bytes), std::size_t(size));
+    }
+}
+
 void hashTable(sqlite3* h, std::string_view table, QCryptographicHash& hash) {
     const QByteArray sql =
         QByteArray("SELECT * FROM ") + QByteArray(table.data(), qsizetype(table.size())) +
@@ -65,34 +90,32 @@ void hashTable(sqlite3* h, std::string_view table, QCryptographicHash& hash) {
         hash.addData(QByteArrayView(sqlite3_column_name(st, c)));
         hash.addData(QByteArrayView("\0", 1));
     }
+    // Values are gathered into a buffer and hashed in large pieces: hashing each of the
+    // hundreds of thousands of small values on its own costs more than the hash itself.
+    std::string buffer;
+    buffer.reserve((1 << 16) + 4096);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             const int type = sqlite3_column_type(st, c);
-            const void* bytes = nullptr;
-            int size = 0;
-            QByteArray number;
-            if (type == SQLITE_INTEGER) {
-                number = QByteArray::number(sqlite3_column_int64(st, c));
-                bytes = number.constData();
-                size = int(number.size());
-            } else if (type == SQLITE_FLOAT) {
-                number = QByteArray::number(sqlite3_column_double(st, c), 'g', 17);
-                bytes = number.constData();
-                size = int(number.size());
-            } else if (type != SQLITE_NULL) {
-                bytes = sqlite3_column_blob(st, c);
-                size = sqlite3_column_bytes(st, c);
-            }
-            char head[5];
-            head[0] = char(type);
-            qToLittleEndian<quint32>(quint32(size), head + 1);
-            hash.addData(QByteArrayView(head, 5));
-            if (size > 0) {
-                hash.addData(QByteArrayView(static_cast<const char*>(bytes), size));
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                const QByteArray number =
+                    type == SQLITE_INTEGER
+                        ? QByteArray::number(sqlite3_column_int64(st, c))
+                        : QByteArray::number(sqlite3_column_double(st, c), 'g', 17);
+                appendValue(buffer, type, number.constData(), int(number.size()));
+            } else if (type == SQLITE_NULL) {
+                appendValue(buffer, type, nullptr, 0);
+            } else {
+                appendValue(buffer, type, sqlite3_column_blob(st, c), sqlite3_column_bytes(st, c));
             }
         }
+        if (buffer.size() >= (1 << 16)) {
+            hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
+            buffer.clear();
+        }
     }
+    hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
     const int code = sqlite3_errcode(h);
     const QString text = QString::fromUtf8(sqlite3_errmsg(h));
     sqlite3_finalize(st);
@@ -112,7 +135,7 @@ QString damagedTablesText(const QString& path) {
 
 QByteArray referenceDigest(QSqlDatabase& db) {
     sqlite3* h = nativeHandle(db);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(kDigestAlgorithm);
     hashTable(h, schema::kLocalities, hash);
     hashTable(h, schema::kSurfaces, hash);
     hashTable(h, schema::kKits, hash);
@@ -174,7 +197,7 @@ IntegrityState verifyArchive(QSqlDatabase& db, std::int32_t key, bool mayWrite,
         const QString actual = QString::fromLatin1(referenceDigest(db).toHex());
         if (digest != actual) {
             throw RunError(err::DamagedReferenceData, damagedTablesText(path),
-                           QStringLiteral("SHA-256 registrato %1, calcolato %2").arg(digest, actual));
+                           QStringLiteral("impronta registrata %1, calcolata %2").arg(digest, actual));
         }
         return IntegrityState::Verified;
     }

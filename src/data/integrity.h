@@ -5,10 +5,10 @@
 //                     scrambled by the key in the settings tells at once whether that key is
 //                     the archive's (a wrong key would otherwise show garbled names and give
 //                     wrong figures).
-//   Impronta          SHA-256 over every stored value of the three reference tables, in table
-//                     and Id order (each value with its type and length, so that no two tables
-//                     hash alike), hex: range checks cannot see a value damaged into another
-//                     plausible one, the digest does.
+//   Impronta          BLAKE2b-256 over every stored value of the three reference tables, in
+//                     table and Id order (with the tables' and columns' names and each value's
+//                     length, so that no two contents hash alike), hex: range checks cannot see
+//                     a value damaged into another plausible one, the digest does.
 //   UltimoIdLocalita  the highest locality Id ever given out: ids are never reused.
 //
 // Written by the installer step with the tables, and whenever the tables are rewritten. An
@@ -25,7 +25,7 @@
 
 namespace solvan::data {
 
-// SHA-256 of the reference tables as stored (32 bytes).
+// The digest of the reference tables as stored (32 bytes).
 QByteArray referenceDigest(QSqlDatabase& db);
 
 // The key's check value as stored.
