@@ -115,6 +115,9 @@ private Q_SLOTS:
         QTest::newRow("not a database")
             << QStringLiteral("text") << QStringLiteral("è danneggiato o non è un database")
             << true;
+        QTest::newRow("damaged page (quick check)")
+            << QStringLiteral("corrupt") << QStringLiteral("è danneggiato o non è un database")
+            << true;
         QTest::newRow("reference value changed")
             << QStringLiteral("digest")
             << QStringLiteral("Dati di riferimento danneggiati: le tabelle") << true;
@@ -151,6 +154,27 @@ private Q_SLOTS:
             QFile f(db);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(QByteArray(4096, 'x'));
+        } else if (setup == QLatin1String("corrupt")) {
+            // The cell pointers of the surface table's page overwritten: its rows point
+            // outside the page.
+            int page = 0;
+            {
+                auto c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+                c.setDatabaseName(db);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                QVERIFY(q.exec(QStringLiteral(
+                    "SELECT rootpage FROM sqlite_master WHERE name='RiflettanzaK'")));
+                QVERIFY(q.next());
+                page = q.value(0).toInt();
+                q.finish();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(qint64(page - 1) * 4096 + 8));
+            f.write(QByteArray(20, '\xff'));
         } else if (setup == QLatin1String("digest")) {
             // One scrambled value swapped for another row's: both plausible, only the digest
             // sees it.
@@ -200,6 +224,36 @@ private Q_SLOTS:
         QCOMPARE(data::verifyArchive(glb::gDb->sql(), 4242, false, glb::gPathDb),
                  data::IntegrityState::Verified);
     }
+    // An archive that cannot be written (an archived copy, a read-only share) opens for
+    // consultation, with a notice that saving is disabled.
+    void readOnlyArchiveOpensForConsultation() {
+        sandbox_->install(4242);
+        const QString db = sandbox_->databasePath();
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup));
+        if (QFileInfo(db).isWritable()) {
+            QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+            QSKIP("file permissions do not bind this user (root)");
+        }
+        const QByteArray before = [&] {
+            QFile f(db);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        MessageRecorder messages;
+        ui::MDIfrmMain* window = ui::Main();
+        QVERIFY(window != nullptr);
+        QVERIFY(glb::gDb->readOnly());
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].text.contains(QStringLiteral("il salvataggio è disabilitato")),
+                 qPrintable(messages.messages[0].text));
+        delete window;
+        glb::resetAll();
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // "&Esci" closes the window and releases the file: it can be opened again at once.
     void exitReleasesDatabase() {
         sandbox_->install();
