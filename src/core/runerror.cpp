@@ -63,8 +63,9 @@ QString RunError::standardDescription(int number) {
         case err::WriteProtected:
             return QStringLiteral("Il database è in sola lettura.");
         case err::WrongKey:
-            return QStringLiteral("La chiave dei dati di riferimento non corrisponde a questo "
-                                  "database (impostazione DataBase/KeyPublic).");
+            return QStringLiteral(
+                "La chiave dei dati di riferimento non corrisponde a questo "
+                "database (impostazione DataBase/KeyPublic).");
         case err::DamagedDatabase:
             return QStringLiteral("Il file del database è danneggiato.");
         case err::DamagedReferenceData:

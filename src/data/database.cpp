@@ -144,8 +144,9 @@ private:
 };
 
 QString missingFileText(const QString& path) {
-    return QStringLiteral("Il file del database %1 non esiste: controllare l'impostazione "
-                          "DataBase/PathDbPrivate oppure crearlo con solvan-setup.")
+    return QStringLiteral(
+               "Il file del database %1 non esiste: controllare l'impostazione "
+               "DataBase/PathDbPrivate oppure crearlo con solvan-setup.")
         .arg(shown(path));
 }
 
@@ -184,9 +185,9 @@ RunError databaseError(int code, const QString& engine, const QString& what, con
     switch (code & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return RunError(err::FileInUse,
-                            QStringLiteral("Il database è in uso da Solvan: chiuderlo e riprovare."),
-                            engine);
+            return RunError(
+                err::FileInUse,
+                QStringLiteral("Il database è in uso da Solvan: chiuderlo e riprovare."), engine);
         case SQLITE_FULL:
             return RunError(err::DiskFull,
                             QStringLiteral("Il disco del database%1 è pieno: le modifiche non sono "

@@ -75,9 +75,9 @@ void appendValue(std::string& buffer, int type, const void* bytes, int size) {
 }
 
 void hashTable(sqlite3* h, std::string_view table, QCryptographicHash& hash) {
-    const QByteArray sql =
-        QByteArray("SELECT * FROM ") + QByteArray(table.data(), qsizetype(table.size())) +
-        QByteArray(" ORDER BY Id");
+    const QByteArray sql = QByteArray("SELECT * FROM ") +
+                           QByteArray(table.data(), qsizetype(table.size())) +
+                           QByteArray(" ORDER BY Id");
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(h);
@@ -126,8 +126,9 @@ void hashTable(sqlite3* h, std::string_view table, QCryptographicHash& hash) {
 }
 
 QString damagedTablesText(const QString& path) {
-    return QStringLiteral("Dati di riferimento danneggiati: le tabelle delle località, delle "
-                          "superfici o dei kit non corrispondono alla loro impronta. %1.")
+    return QStringLiteral(
+               "Dati di riferimento danneggiati: le tabelle delle località, delle "
+               "superfici o dei kit non corrispondono alla loro impronta. %1.")
         .arg(damagedFileAdvice(path).at(0).toUpper() + damagedFileAdvice(path).mid(1));
 }
 
@@ -196,8 +197,9 @@ IntegrityState verifyArchive(QSqlDatabase& db, std::int32_t key, bool mayWrite,
         const QString digest = item(db, kDigestItem).toString();
         const QString actual = QString::fromLatin1(referenceDigest(db).toHex());
         if (digest != actual) {
-            throw RunError(err::DamagedReferenceData, damagedTablesText(path),
-                           QStringLiteral("impronta registrata %1, calcolata %2").arg(digest, actual));
+            throw RunError(
+                err::DamagedReferenceData, damagedTablesText(path),
+                QStringLiteral("impronta registrata %1, calcolata %2").arg(digest, actual));
         }
         return IntegrityState::Verified;
     }

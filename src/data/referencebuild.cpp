@@ -9,10 +9,10 @@
 #include "data/referencerules.h"
 #include "data/schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDatabase>
@@ -121,8 +121,8 @@ void checkMonthPairs(const CsvTable& t, int line, const QStringList& fields) {
     for (int m = 1; m <= 12; ++m) {
         const qsizetype hh = t.header.indexOf(QStringLiteral("hh%1").arg(m));
         const qsizetype whh = t.header.indexOf(QStringLiteral("whh%1").arg(m));
-        const QString problem = rules::monthPairProblem(num::parseNumber(fields[hh]),
-                                                        num::parseNumber(fields[whh]));
+        const QString problem =
+            rules::monthPairProblem(num::parseNumber(fields[hh]), num::parseNumber(fields[whh]));
         if (!problem.isEmpty()) {
             refuse(QStringLiteral("%1: %2.").arg(at(t, line, whh, t.header[whh]), problem));
         }
@@ -210,8 +210,8 @@ std::vector<ColumnRule> localityRules() {
 }
 
 std::vector<ColumnRule> surfaceRules() {
-    return rulesOf({QStringLiteral("id"), QStringLiteral("tipo_superficie"),
-                    QStringLiteral("riflettanza")});
+    return rulesOf(
+        {QStringLiteral("id"), QStringLiteral("tipo_superficie"), QStringLiteral("riflettanza")});
 }
 
 // The kit file's header repeats the table's column names.
@@ -539,9 +539,9 @@ QString keepDatedCopy(const QString& target) {
 // a database cannot be held (nor opened by anyone): `held()` is then false.
 class Hold {
 public:
-    Hold(const QString& path, int waitMs) : name_(QStringLiteral("solvan-hold-%1")
-                                                      .arg(QRandomGenerator::global()->generate64(),
-                                                           0, 16)) {
+    Hold(const QString& path, int waitMs)
+        : name_(QStringLiteral("solvan-hold-%1")
+                    .arg(QRandomGenerator::global()->generate64(), 0, 16)) {
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(path);
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
@@ -593,8 +593,8 @@ private:
 // a full disk leaves the old content whole, and no journal of the old file can ever be played
 // into the new one.
 void copyInto(Hold& hold, const QString& source, const QString& target) {
-    const QString connection = QStringLiteral("solvan-source-%1")
-                                   .arg(QRandomGenerator::global()->generate64(), 0, 16);
+    const QString connection =
+        QStringLiteral("solvan-source-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
     struct Release {
         QString name;
         ~Release() { QSqlDatabase::removeDatabase(name); }
@@ -645,10 +645,9 @@ void renameOver(const QString& temporary, const QString& target) {
     std::filesystem::rename(QFileInfo(temporary).filesystemAbsoluteFilePath(),
                             QFileInfo(target).filesystemAbsoluteFilePath(), ec);
     if (ec) {
-        throw RunError(
-            err::PathFileAccess,
-            QStringLiteral("Impossibile sostituire il file %1: %2.")
-                .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
+        throw RunError(err::PathFileAccess, QStringLiteral("Impossibile sostituire il file %1: %2.")
+                                                .arg(QDir::toNativeSeparators(target),
+                                                     QString::fromLocal8Bit(ec.message())));
     }
 }
 

@@ -61,9 +61,9 @@ struct ReferenceData {
 // Reads and checks a locality table: header exactly kLocalitiesHeader; 33 fields in every row;
 // ids 1, 2, 3 ... in file order; a name (provincia) that is present, holds no control character
 // and fits Windows-1252; every number within the bounds of referencerules.h (latitude,
-// altitude, monthly irradiation, kWh = MJ / 3.6); at least one row. `content` is the file's bytes, `fileName` the
-// name used in messages. Throws RunError(err::InvalidCall) with an Italian message naming the
-// file, the line and the column (number and header name):
+// altitude, monthly irradiation, kWh = MJ / 3.6); at least one row. `content` is the file's
+// bytes, `fileName` the name used in messages. Throws RunError(err::InvalidCall) with an
+// Italian message naming the file, the line and the column (number and header name):
 //   localities.csv, riga 5, colonna 12 (hh3): valore mancante o non numerico "x".
 CsvTable parseLocalities(const QByteArray& content, const QString& fileName);
 

@@ -85,8 +85,8 @@ QString localityProblem(const QString& column, const QString& text) {
         return nameProblem(text);
     }
     if (is(column, "Altitudine")) {
-        return rangeProblem(text, {kMinAltitude, kMaxAltitude, QStringLiteral(" m"),
-                                   QStringLiteral("altitudine")});
+        return rangeProblem(
+            text, {kMinAltitude, kMaxAltitude, QStringLiteral(" m"), QStringLiteral("altitudine")});
     }
     if (is(column, "Latitudine")) {
         return rangeProblem(text, {kMinLatitude, kMaxLatitude, deg, QStringLiteral("latitudine")});
@@ -113,8 +113,8 @@ QString localityProblem(const QString& column, const QString& text) {
     if (is(column, "id")) {
         return none;
     }
-    return rangeProblem(text, {-std::numeric_limits<double>::max(),
-                               std::numeric_limits<double>::max(), none});
+    return rangeProblem(
+        text, {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), none});
 }
 
 QString monthPairProblem(double mj, double kwh) {

@@ -23,7 +23,7 @@ inline constexpr double kMinAltitude = -10.0;    // m
 inline constexpr double kMaxAltitude = 4900.0;   // m
 inline constexpr double kMaxIrradiation = 40.0;  // MJ/m² per day
 inline constexpr double kMjPerKwh = 3.6;
-inline constexpr double kKwhTolerance = 0.02;    // kWh/m² per day
+inline constexpr double kKwhTolerance = 0.02;  // kWh/m² per day
 
 // The problem with value `text` of column `column` of a locality row, surface row or kit row
 // (the column named as the database names it: "Altitudine", "WHh7", "riflettanza",

@@ -84,10 +84,10 @@ QString where(Table t, int id, const QString& column) {
 void requireSound(Table t, const ReferenceRow& row, const QStringList& columns) {
     const Problem p = rowProblem(t, row, columns);
     if (!p.column.isEmpty()) {
-        throw RunError(err::DamagedReferenceData,
-                       QStringLiteral("Dati di riferimento danneggiati: %1.")
-                           .arg(where(t, row.id, p.column)),
-                       p.what);
+        throw RunError(
+            err::DamagedReferenceData,
+            QStringLiteral("Dati di riferimento danneggiati: %1.").arg(where(t, row.id, p.column)),
+            p.what);
     }
 }
 
@@ -97,14 +97,13 @@ void requireSound(Table t, const ReferenceRow& row, const QStringList& columns) 
                        .arg(name(info(t).table)));
 }
 
-QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t,
-                             const QStringList& columns, const QString& condition = {},
-                             const QVariant& bound = {}) {
+QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t, const QStringList& columns,
+                             const QString& condition = {}, const QVariant& bound = {}) {
     const QString table = name(info(t).table);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT Id, %1 FROM %2").arg(columns.join(QStringLiteral(", ")),
-                                                               table);
+    QString sql =
+        QStringLiteral("SELECT Id, %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table);
     if (!condition.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + condition;
     }
@@ -127,8 +126,8 @@ QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t,
     return rows;
 }
 
-QList<ReferenceRow> readAll(QSqlDatabase db, std::int32_t key, Table t,
-                            const QStringList& columns, const QString& condition = {}) {
+QList<ReferenceRow> readAll(QSqlDatabase db, std::int32_t key, Table t, const QStringList& columns,
+                            const QString& condition = {}) {
     QList<ReferenceRow> rows = readRows(db, key, t, columns, condition);
     if (rows.isEmpty()) {
         emptyTable(t);

@@ -108,8 +108,7 @@ void S_MostraErrore(const RunError& error) {
 }
 
 void showSituation(const RunError& error, MsgIcon icon) {
-    MessageRequest request{error.description(), appTitle(), icon, MsgButtons::Ok,
-                           error.details()};
+    MessageRequest request{error.description(), appTitle(), icon, MsgButtons::Ok, error.details()};
     if (messageHandler()) {
         messageHandler()(request);
         return;

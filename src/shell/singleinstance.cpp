@@ -19,8 +19,7 @@ const QByteArray kDone = QByteArrayLiteral("ok\n");
 
 QString instanceServerName(const QString& databasePath) {
     const QFileInfo info(databasePath);
-    const QString canonical =
-        info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty()) {
         user = qEnvironmentVariable("USERNAME");

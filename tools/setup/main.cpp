@@ -73,9 +73,10 @@ bool checkInstallation() {
     const QString path = s.databasePath();
     const QString key = s.GetSetting(section(), keyName());
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        out << "Nessun database: " << (path.isEmpty() ? QStringLiteral("impostazione ") + pathName()
-                                                       + QStringLiteral(" mancante")
-                                                 : QDir::toNativeSeparators(path))
+        out << "Nessun database: "
+            << (path.isEmpty()
+                    ? QStringLiteral("impostazione ") + pathName() + QStringLiteral(" mancante")
+                    : QDir::toNativeSeparators(path))
             << '.' << Qt::endl;
         return false;
     }
@@ -215,9 +216,10 @@ int main(int argc, char* argv[]) {
                        "casuale da 1 a %1).")
             .arg(kMaxRandomKey),
         QStringLiteral("N"));
-    const QCommandLineOption forceOption(QStringLiteral("force"),
-                                         QStringLiteral("Crea un database nuovo al posto di quello esistente (i suoi "
-                                                        "progetti restano solo nella copia datata)."));
+    const QCommandLineOption forceOption(
+        QStringLiteral("force"),
+        QStringLiteral("Crea un database nuovo al posto di quello esistente (i suoi "
+                       "progetti restano solo nella copia datata)."));
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
         QStringLiteral("Non crea nulla: controlla il database delle impostazioni (integrità del "
