@@ -494,7 +494,10 @@ public:
             break;
         }
         throw RunError(err::PathFileAccess,
-                       QStringLiteral("Impossibile creare un file nella cartella %1: %2.")
+                       QStringLiteral("Impossibile creare un file nella cartella %1 (%2): la "
+                                      "cartella è in sola lettura o il disco è pieno. Il database "
+                                      "esistente non è stato toccato; scegliere un'altra "
+                                      "cartella con --db o liberare spazio.")
                            .arg(QDir::toNativeSeparators(folder), f.errorString()));
     }
     TemporaryFile(const TemporaryFile&) = delete;
