@@ -1,5 +1,8 @@
 #include "regsettings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <QSettings>
 
 #include <memory>
@@ -61,6 +64,15 @@ static std::unique_ptr<QSettings> openStore(const QString& company, const QStrin
 
 QString CRegSettings::location() const {
     return openStore(company_, appName_, appVersion_)->fileName();
+}
+
+QString CRegSettings::databasePath() const {
+    const QString path =
+        GetSetting(QLatin1String(kSectionDataBase), QLatin1String(kPathDbPrivate)).trimmed();
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) {
+        return path;
+    }
+    return QDir::cleanPath(QFileInfo(location()).absoluteDir().absoluteFilePath(path));
 }
 
 QString CRegSettings::GetSetting(const QString& section, const QString& key,

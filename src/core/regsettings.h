@@ -51,6 +51,11 @@ public:
     // Where the settings live (the registry key or the file), for messages and tests.
     QString location() const;
 
+    // The database path of the settings (PathDbPrivate) as an absolute path: a relative one
+    // lies beside the settings file, whatever folder the program was started from. Empty when
+    // the setting is missing or empty.
+    QString databasePath() const;
+
 private:
     QString company_;
     QString appName_;

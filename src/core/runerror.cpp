@@ -7,6 +7,27 @@ RunError::RunError(int number, QString description)
       description_(description.isEmpty() ? standardDescription(number) : std::move(description)),
       what_(QStringLiteral("%1: %2").arg(number).arg(description_).toUtf8()) {}
 
+RunError::RunError(int number, QString description, QString details)
+    : RunError(number, std::move(description)) {
+    details_ = std::move(details);
+}
+
+bool err::isExpectedSituation(int number) {
+    switch (number) {
+        case CouldNotFindFile:
+        case FileInUse:
+        case DiskFull:
+        case WriteProtected:
+        case WrongKey:
+        case DamagedDatabase:
+        case DamagedReferenceData:
+        case DamagedProject:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QString RunError::standardDescription(int number) {
     switch (number) {
         case err::InvalidCall:
@@ -37,6 +58,20 @@ QString RunError::standardDescription(int number) {
             return QStringLiteral("Formato di database non riconosciuto.");
         case err::DatabaseFailure:
             return QStringLiteral("Errore del database.");
+        case err::DiskFull:
+            return QStringLiteral("Il disco è pieno.");
+        case err::WriteProtected:
+            return QStringLiteral("Il database è in sola lettura.");
+        case err::WrongKey:
+            return QStringLiteral(
+                "La chiave dei dati di riferimento non corrisponde a questo "
+                "database (impostazione DataBase/KeyPublic).");
+        case err::DamagedDatabase:
+            return QStringLiteral("Il file del database è danneggiato.");
+        case err::DamagedReferenceData:
+            return QStringLiteral("Dati di riferimento danneggiati.");
+        case err::DamagedProject:
+            return QStringLiteral("Progetto salvato danneggiato.");
         default:
             return QStringLiteral("Errore definito dall'applicazione o dall'oggetto");
     }

@@ -28,15 +28,29 @@ inline constexpr int FileInUse = 3045;         // database held by another progr
 inline constexpr int ItemNotFound = 3265;      // a column missing from a row
 inline constexpr int UnrecognizedDatabase = 3343;
 inline constexpr int DatabaseFailure = 3146;  // any other failure of the database engine
+// Expected situations around the archive: each is reported with one plain sentence that says
+// what happened and what to do, never as a program fault.
+inline constexpr int DiskFull = 61;                // no room left on the disk
+inline constexpr int WriteProtected = 3027;        // read-only file or medium
+inline constexpr int WrongKey = 3031;              // the key does not belong to this archive
+inline constexpr int DamagedDatabase = 3049;       // the file is damaged or not a database
+inline constexpr int DamagedReferenceData = 3050;  // a reference row fails its checks
+inline constexpr int DamagedProject = 3051;        // a saved project's row fails its checks
+
+// Is `number` one of the expected situations above (in use, missing file included)?
+bool isExpectedSituation(int number);
 }  // namespace err
 
 class RunError : public std::exception {
 public:
     // An empty description takes the standard description of the number.
     explicit RunError(int number, QString description = {});
+    // `details`: the engine's own text (in English), kept for the message's details.
+    RunError(int number, QString description, QString details);
 
     int number() const noexcept { return number_; }
     const QString& description() const noexcept { return description_; }
+    const QString& details() const noexcept { return details_; }
     const char* what() const noexcept override { return what_.constData(); }
 
     // Standard Italian description of an error number ("Tipo non corrispondente" for 13).
@@ -45,6 +59,7 @@ public:
 private:
     int number_;
     QString description_;
+    QString details_;
     QByteArray what_;
 };
 

@@ -3,6 +3,9 @@
 #include "core/numbers.h"
 #include "core/runerror.h"
 #include "data/database.h"
+#include "data/schema.h"
+
+#include <cmath>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,7 +67,7 @@ void bindAll(QSqlQuery& q, const QVariantList& v) {
 
 void execOrFail(QSqlQuery& q, const QString& what) {
     if (!q.exec()) {
-        fail(what, q.lastError().databaseText());
+        fail(what, q.lastError());
     }
 }
 
@@ -72,14 +75,14 @@ void execOrFail(QSqlQuery& q, const QString& what) {
 template <typename Body>
 auto inTransaction(QSqlDatabase& db, Body body) {
     if (!db.transaction()) {
-        fail(QStringLiteral("Impossibile iniziare la transazione."), db.lastError().databaseText());
+        fail(QStringLiteral("Impossibile iniziare la transazione."), db.lastError());
     }
     try {
         auto result = body();
         if (!db.commit()) {
-            const QString text = db.lastError().databaseText();
+            const QSqlError e = db.lastError();
             db.rollback();
-            fail(QStringLiteral("Impossibile salvare le modifiche."), text);
+            fail(QStringLiteral("Impossibile salvare le modifiche."), e);
         }
         return result;
     } catch (...) {
@@ -120,37 +123,118 @@ std::int16_t int16Id(std::int32_t id, const QString& f) {
     return convert(QString::number(id), f, num::toInt16);
 }
 
+// A stored number of a project, checked: a number (or a text holding one) within [low, high].
+// Anything else names the project and the field; nothing is replaced by 0.
+class RowReader {
+public:
+    explicit RowReader(const QSqlQuery& q) : q_(q), name_(q.value(1).toString()) {}
+
+    QString text(int i) const { return q_.value(i).isNull() ? QString() : q_.value(i).toString(); }
+
+    double number(int i, double low, double high) const {
+        const QVariant v = q_.value(i);
+        double d = 0;
+        bool ok = false;
+        switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Double:
+                d = v.toDouble(&ok);
+                break;
+            case QMetaType::QString:
+                try {
+                    d = num::parseNumber(v.toString());
+                    ok = true;
+                } catch (const RunError&) {
+                }
+                break;
+            default:
+                break;
+        }
+        if (!ok || !std::isfinite(d) || d < low || d > high) {
+            throw RunError(err::DamagedProject,
+                           QStringLiteral("Il progetto \"%1\" è danneggiato: il campo %2 contiene "
+                                          "\"%3\" (ammesso un numero da %4 a %5). Correggerlo "
+                                          "salvando di nuovo il progetto o eliminarlo.")
+                               .arg(name_, kColumns[i - 1],
+                                    v.isNull() ? QStringLiteral("(vuoto)") : v.toString(),
+                                    num::generalText(low), num::generalText(high)));
+        }
+        return d;
+    }
+    std::int16_t i16(int i, double low = -32768, double high = 32767) const {
+        return num::toInt16(number(i, low, high));
+    }
+    std::int32_t i32(int i, double low, double high) const {
+        return num::toInt32(number(i, low, high));
+    }
+    float sng(int i, double low, double high) const { return num::toSingle(number(i, low, high)); }
+
+    QString name() const { return name_; }
+
+private:
+    const QSqlQuery& q_;
+    QString name_;
+};
+
 ProjectRecord fromRow(const QSqlQuery& q) {
+    constexpr double kMaxSingle = 3.4e38;
+    const RowReader r(q);
     ProjectRecord p;
-    auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
-    auto i16 = [&q](int i) { return num::toInt16(q.value(i).toDouble()); };
-    auto i32 = [&q](int i) { return num::toInt32(q.value(i).toDouble()); };
-    auto sng = [&q](int i) { return num::toSingle(q.value(i).toDouble()); };
-    p.id = i32(0);
-    p.NomeProgetto = text(1);
-    p.Utente = text(2);
-    p.PtzaImp = sng(3);
-    p.LineaMT = text(4);
-    p.Consumo = i32(5);
-    p.AreaDisp = i16(6);
-    p.Note = text(7);
-    p.IDLuogo = i16(8);
-    p.Luogo = text(9);
-    p.Azimut = i16(10);
-    p.Tilt = i16(11);
-    p.coeffAlbedo = sng(12);
-    p.IDalbedo = i16(13);
-    p.DescAlbedo = text(14);
-    p.QtaL1 = i16(15);
-    p.IDKitL1 = i16(16);
-    p.nomeKitL1 = text(17);
-    p.QtaL2 = i16(18);
-    p.IDKitL2 = i16(19);
-    p.nomeKitL2 = text(20);
-    p.QtaL3 = i16(21);
-    p.IDKitL3 = i16(22);
-    p.nomeKitL3 = text(23);
+    p.id = num::toInt32(q.value(0).toDouble());
+    p.NomeProgetto = r.text(1);
+    p.Utente = r.text(2);
+    p.PtzaImp = r.sng(3, 0, kMaxSingle);
+    p.LineaMT = r.text(4);
+    p.Consumo = r.i32(5, 0, 2147483647.0);
+    p.AreaDisp = r.i16(6, 0);
+    p.Note = r.text(7);
+    p.IDLuogo = r.i16(8, 1);
+    p.Luogo = r.text(9);
+    p.Azimut = r.i16(10, -180, 180);
+    p.Tilt = r.i16(11, 0, 90);
+    p.coeffAlbedo = r.sng(12, 0, 1);
+    p.IDalbedo = r.i16(13, 1);
+    p.DescAlbedo = r.text(14);
+    p.QtaL1 = r.i16(15, 0);
+    p.IDKitL1 = r.i16(16, 1);
+    p.nomeKitL1 = r.text(17);
+    p.QtaL2 = r.i16(18, 0);
+    p.IDKitL2 = r.i16(19, 1);
+    p.nomeKitL2 = r.text(20);
+    p.QtaL3 = r.i16(21, 0);
+    p.IDKitL3 = r.i16(22, 1);
+    p.nomeKitL3 = r.text(23);
     return p;
+}
+
+// A project's locality, surface and kits must be rows the reference tables hold.
+void requireReferences(QSqlDatabase& db, const ProjectRecord& p) {
+    struct Ref {
+        std::string_view table;
+        const char* field;
+        int id;
+    };
+    const Ref refs[] = {{schema::kLocalities, "IDLuogo", p.IDLuogo},
+                        {schema::kSurfaces, "IDalbedo", p.IDalbedo},
+                        {schema::kKits, "IDKitL1", p.IDKitL1},
+                        {schema::kKits, "IDKitL2", p.IDKitL2},
+                        {schema::kKits, "IDKitL3", p.IDKitL3}};
+    for (const Ref& r : refs) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Id=?")
+                      .arg(QString::fromLatin1(r.table.data(), qsizetype(r.table.size()))));
+        q.addBindValue(r.id);
+        execOrFail(q, QStringLiteral("Lettura del progetto non riuscita."));
+        if (!q.next()) {
+            throw RunError(err::DamagedProject,
+                           QStringLiteral("Il progetto \"%1\" è danneggiato: il campo %2 indica la "
+                                          "riga %3, che i dati di riferimento non hanno. "
+                                          "Eliminarlo o ripristinare una copia del database.")
+                               .arg(p.NomeProgetto, QLatin1String(r.field))
+                               .arg(r.id));
+        }
+    }
 }
 
 }  // namespace
@@ -159,7 +243,7 @@ QList<ProjectName> Projects::names() const {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, NomeProgetto FROM Progetti ORDER BY id"))) {
-        fail(QStringLiteral("Lettura dei progetti non riuscita."), q.lastError().databaseText());
+        fail(QStringLiteral("Lettura dei progetti non riuscita."), q.lastError());
     }
     QList<ProjectName> out;
     while (q.next()) {
@@ -178,7 +262,11 @@ std::optional<ProjectRecord> Projects::read(std::int32_t id) const {
     if (!q.next()) {
         return std::nullopt;
     }
-    return fromRow(q);
+    ProjectRecord p = fromRow(q);
+    q.finish();
+    QSqlDatabase db = db_;
+    requireReferences(db, p);
+    return p;
 }
 
 bool Projects::nameExists(const QString& name) const {

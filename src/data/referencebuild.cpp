@@ -4,17 +4,24 @@
 #include "core/numbers.h"
 #include "core/runerror.h"
 #include "core/windows1252.h"
+#include "data/database.h"
+#include "data/integrity.h"
+#include "data/referencerules.h"
 #include "data/schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <filesystem>
@@ -30,12 +37,11 @@ namespace {
 // Reading and checking the CSV tables
 
 enum class Kind {
-    Ignored,   // the file's own id: the database numbers rows by their position instead
-    Name,      // text that must be present (a locality, surface or kit name)
-    Text,      // any text, possibly empty
-    Number,    // a decimal number with "." as separator
-    Latitude,  // a number within kMinLatitude..kMaxLatitude
+    Sequence,  // the row's own id: 1, 2, 3 ... in file order, the Id it is stored under
+    Checked,   // checked by the table's rule (referencerules.h)
 };
+
+using Rule = QString (*)(const QString&, const QString&);
 
 struct ColumnRule {
     QString name;
@@ -85,33 +91,20 @@ void checkHeader(const CsvTable& t, const QStringList& fields,
     }
 }
 
-void checkField(const CsvTable& t, int line, qsizetype c, const ColumnRule& rule,
+void checkField(const CsvTable& t, int line, qsizetype c, const ColumnRule& rule, Rule check,
                 const QString& value) {
-    switch (rule.kind) {
-        case Kind::Ignored:
-        case Kind::Text:
-            break;
-        case Kind::Name:
-            if (value.trimmed().isEmpty()) {
-                refuse(QStringLiteral("%1: valore mancante.").arg(at(t, line, c, rule.name)));
-            }
-            break;
-        case Kind::Number:
-        case Kind::Latitude: {
-            double v = 0.0;
-            try {
-                v = num::parseNumber(value);
-            } catch (const RunError&) {
-                refuse(QStringLiteral("%1: valore mancante o non numerico \"%2\".")
-                           .arg(at(t, line, c, rule.name), value));
-            }
-            if (rule.kind == Kind::Latitude && (v < kMinLatitude || v > kMaxLatitude)) {
-                refuse(QStringLiteral("%1: latitudine %2 fuori dall'intervallo da %3 a %4 gradi.")
-                           .arg(at(t, line, c, rule.name), value, num::generalText(kMinLatitude),
-                                num::generalText(kMaxLatitude)));
-            }
-            break;
+    if (rule.kind == Kind::Sequence) {
+        const QString want = QString::number(t.rows.size() + 1);
+        if (value.trimmed() != want) {
+            refuse(QStringLiteral("%1: id \"%2\" al posto di %3 (gli id vanno numerati 1, 2, 3 "
+                                  "... nell'ordine del file).")
+                       .arg(at(t, line, c, rule.name), value, want));
         }
+        return;
+    }
+    const QString problem = check(rule.name, value);
+    if (!problem.isEmpty()) {
+        refuse(QStringLiteral("%1: %2.").arg(at(t, line, c, rule.name), problem));
     }
     // Every value is stored as Windows-1252 bytes, one per character.
     bool fits = true;
@@ -123,8 +116,21 @@ void checkField(const CsvTable& t, int line, qsizetype c, const ColumnRule& rule
     }
 }
 
+// A locality's monthly MJ and kWh values must describe the same irradiation.
+void checkMonthPairs(const CsvTable& t, int line, const QStringList& fields) {
+    for (int m = 1; m <= 12; ++m) {
+        const qsizetype hh = t.header.indexOf(QStringLiteral("hh%1").arg(m));
+        const qsizetype whh = t.header.indexOf(QStringLiteral("whh%1").arg(m));
+        const QString problem =
+            rules::monthPairProblem(num::parseNumber(fields[hh]), num::parseNumber(fields[whh]));
+        if (!problem.isEmpty()) {
+            refuse(QStringLiteral("%1: %2.").arg(at(t, line, whh, t.header[whh]), problem));
+        }
+    }
+}
+
 CsvTable parseTable(const QByteArray& content, const QString& fileName,
-                    const std::vector<ColumnRule>& rules) {
+                    const std::vector<ColumnRule>& rules, Rule check, bool monthPairs = false) {
     CsvTable t;
     t.fileName = fileName;
     for (const ColumnRule& r : rules) {
@@ -157,7 +163,7 @@ CsvTable parseTable(const QByteArray& content, const QString& fileName,
             headerSeen = true;
             continue;
         }
-        if (text.trimmed().isEmpty()) {
+        if (text.trimmed().isEmpty() && !text.contains(QChar(0))) {
             continue;
         }
         const QStringList fields = text.split(QLatin1Char(','));
@@ -175,7 +181,10 @@ CsvTable parseTable(const QByteArray& content, const QString& fileName,
                        .arg(expected));
         }
         for (qsizetype c = 0; c < expected; ++c) {
-            checkField(t, line, c, rules[static_cast<std::size_t>(c)], fields[c]);
+            checkField(t, line, c, rules[static_cast<std::size_t>(c)], check, fields[c]);
+        }
+        if (monthPairs) {
+            checkMonthPairs(t, line, fields);
         }
         t.rows.push_back(fields);
     }
@@ -188,45 +197,30 @@ CsvTable parseTable(const QByteArray& content, const QString& fileName,
     return t;
 }
 
-std::vector<ColumnRule> localityRules() {
+std::vector<ColumnRule> rulesOf(const QStringList& names) {
     std::vector<ColumnRule> rules;
-    const QStringList names = QString::fromLatin1(kLocalitiesHeader).split(QLatin1Char(','));
     for (const QString& n : names) {
-        Kind kind = Kind::Number;
-        if (n == QLatin1String("id")) {
-            kind = Kind::Ignored;
-        } else if (n == QLatin1String("provincia")) {
-            kind = Kind::Name;
-        } else if (n == QLatin1String("latitudine")) {
-            kind = Kind::Latitude;
-        }
-        rules.push_back({n, kind});
+        rules.push_back({n, n == QLatin1String("id") ? Kind::Sequence : Kind::Checked});
     }
     return rules;
 }
 
+std::vector<ColumnRule> localityRules() {
+    return rulesOf(QString::fromLatin1(kLocalitiesHeader).split(QLatin1Char(',')));
+}
+
 std::vector<ColumnRule> surfaceRules() {
-    return {{QStringLiteral("id"), Kind::Ignored},
-            {QStringLiteral("tipo_superficie"), Kind::Name},
-            {QStringLiteral("riflettanza"), Kind::Number}};
+    return rulesOf(
+        {QStringLiteral("id"), QStringLiteral("tipo_superficie"), QStringLiteral("riflettanza")});
 }
 
 // The kit file's header repeats the table's column names.
 std::vector<ColumnRule> kitRules() {
-    std::vector<ColumnRule> rules{{QStringLiteral("id"), Kind::Ignored}};
+    QStringList names{QStringLiteral("id")};
     for (const std::string_view c : schema::kKitColumns) {
-        const QString name = sv(c);
-        Kind kind = Kind::Number;
-        if (name == QLatin1String("nomeKit")) {
-            kind = Kind::Name;
-        } else if (name == QLatin1String("TipoM") || name == QLatin1String("SizeM") ||
-                   name == QLatin1String("Inverter") || name == QLatin1String("DescStruTER") ||
-                   name == QLatin1String("DescStruFAL")) {
-            kind = Kind::Text;
-        }
-        rules.push_back({name, kind});
+        names << sv(c);
     }
-    return rules;
+    return rulesOf(names);
 }
 
 QByteArray readFile(const QString& path) {
@@ -296,8 +290,7 @@ TableLayout kitLayout(const CsvTable& csv) {
 }
 
 [[noreturn]] void databaseFailure(const QString& what, const QSqlError& e) {
-    throw RunError(err::DatabaseFailure,
-                   QStringLiteral("Errore del database (%1): %2").arg(what, e.text()));
+    throw databaseError(e, QStringLiteral("Errore del database (%1).").arg(what));
 }
 
 void exec(QSqlQuery& q, const QString& statement) {
@@ -316,6 +309,9 @@ void writeReferenceTable(QSqlDatabase& db, const TableLayout& l, const CsvTable&
         defs.append(c + QStringLiteral(" BLOB"));
         names.append(c);
         marks.append(QStringLiteral("?"));
+    }
+    if (l.table == schema::kLocalities) {
+        defs.append(sv(schema::kListedColumn) + QStringLiteral(" INTEGER NOT NULL DEFAULT 1"));
     }
     QSqlQuery q(db);
     exec(q, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
@@ -465,6 +461,7 @@ void writeDatabase(const QString& path, const ReferenceData& data, std::int32_t 
         writeReferenceTable(db, surfaceLayout(data.surfaces), data.surfaces, key);
         writeReferenceTable(db, kitLayout(data.kits), data.kits, key);
         writeProjects(db, sample);
+        writeIntegrity(db, key);
         if (!db.commit()) {
             databaseFailure(QStringLiteral("COMMIT"), db.lastError());
         }
@@ -497,7 +494,10 @@ public:
             break;
         }
         throw RunError(err::PathFileAccess,
-                       QStringLiteral("Impossibile creare un file nella cartella %1: %2.")
+                       QStringLiteral("Impossibile creare un file nella cartella %1 (%2): la "
+                                      "cartella è in sola lettura o il disco è pieno. Il database "
+                                      "esistente non è stato toccato; scegliere un'altra "
+                                      "cartella con --db o liberare spazio.")
                            .arg(QDir::toNativeSeparators(folder), f.errorString()));
     }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -515,23 +515,125 @@ private:
     QString path_;
 };
 
-// Puts the finished file in the target's place in one step, so that the target is always
-// either the old file or the complete new one.
-void putInPlace(const QString& temporary, const QString& target, bool force) {
-    if (force) {
-        std::error_code ec;
-        std::filesystem::rename(QFileInfo(temporary).filesystemAbsoluteFilePath(),
-                                QFileInfo(target).filesystemAbsoluteFilePath(), ec);
-        if (ec) {
-            throw RunError(
-                err::PathFileAccess,
-                QStringLiteral("Impossibile sostituire il file %1: %2.")
-                    .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
-        }
-        return;
+// The dated copy of `target` beside it, "solvan.db.AAAAMMGG-hhmmss.bak", taken while the file
+// is held (so that it is consistent). Returns its path.
+QString keepDatedCopy(const QString& target) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = target + QLatin1Char('.') + stamp + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(copy); ++n) {
+        copy = target + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) +
+               QStringLiteral(".bak");
     }
-    // QFile::rename never replaces an existing file.
+    QFile f(target);
+    if (!f.copy(copy)) {
+        const QString why = f.errorString();
+        QFile::remove(copy);
+        throw RunError(err::PathFileAccess,
+                       QStringLiteral("Impossibile fare la copia di sicurezza %1 (%2): il database "
+                                      "non è stato toccato. Controllare lo spazio libero e i "
+                                      "permessi della cartella.")
+                           .arg(QDir::toNativeSeparators(copy), why));
+    }
+    return copy;
+}
+
+// The existing archive, held exclusively as the program holds it: a journal left by a crash is
+// rolled back first, and nobody else can open the file until the hold ends. A file that is not
+// a database cannot be held (nor opened by anyone): `held()` is then false.
+class Hold {
+public:
+    Hold(const QString& path, int waitMs)
+        : name_(QStringLiteral("solvan-hold-%1")
+                    .arg(QRandomGenerator::global()->generate64(), 0, 16)) {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(path);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
+        if (!db_.open()) {
+            throw databaseError(db_.lastError(), QStringLiteral("Impossibile aprire il database."),
+                                path);
+        }
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+            const RunError e = databaseError(q.lastError(), QString(), path);
+            if (e.number() != err::DamagedDatabase) {
+                throw e;
+            }
+            return;
+        }
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const RunError e = databaseError(q.lastError(), QString(), path);
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+            if (e.number() != err::DamagedDatabase) {
+                throw e;
+            }
+            return;
+        }
+        q.finish();
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            throw databaseError(q.lastError(), QString(), path);
+        }
+        held_ = true;
+    }
+    ~Hold() {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    bool held() const { return held_; }
+    QSqlDatabase& db() { return db_; }
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+    bool held_ = false;
+};
+
+// Copies every page of the finished file `source` into the held archive with SQLite's backup
+// routine: one write transaction on the archive, journalled like any other, so that a crash or
+// a full disk leaves the old content whole, and no journal of the old file can ever be played
+// into the new one.
+void copyInto(Hold& hold, const QString& source, const QString& target) {
+    const QString connection =
+        QStringLiteral("solvan-source-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    struct Release {
+        QString name;
+        ~Release() { QSqlDatabase::removeDatabase(name); }
+    } release{connection};
+    QSqlDatabase src = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    src.setDatabaseName(source);
+    if (!src.open()) {
+        databaseFailure(QDir::toNativeSeparators(source), src.lastError());
+    }
+    sqlite3* to = nativeHandle(hold.db());
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", nativeHandle(src), "main");
+    if (b == nullptr) {
+        const int code = sqlite3_extended_errcode(to);
+        const QString text = QString::fromUtf8(sqlite3_errmsg(to));
+        src.close();
+        throw databaseError(code, text, QStringLiteral("Impossibile sostituire il database."),
+                            target);
+    }
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    const int code = sqlite3_extended_errcode(to);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(to));
+    src.close();
+    src = QSqlDatabase();
+    if (rc != SQLITE_DONE) {
+        throw databaseError(rc == SQLITE_OK ? code : rc, text,
+                            QStringLiteral("Impossibile sostituire il database."), target);
+    }
+}
+
+// Puts a finished file where no file lies yet. A journal beside the target belongs to no
+// file any more and would be played into the new one: it goes first.
+void putInPlace(const QString& temporary, const QString& target) {
+    QFile::remove(target + QStringLiteral("-journal"));
     QFile f(temporary);
+    // QFile::rename never replaces an existing file.
     if (!f.rename(target)) {
         throw RunError(err::PathFileAccess,
                        QStringLiteral("Impossibile creare il file %1: %2.")
@@ -539,18 +641,40 @@ void putInPlace(const QString& temporary, const QString& target, bool force) {
     }
 }
 
+// Replaces a file that SQLite cannot open (not a database at all) in one rename.
+void renameOver(const QString& temporary, const QString& target) {
+    QFile::remove(target + QStringLiteral("-journal"));
+    std::error_code ec;
+    std::filesystem::rename(QFileInfo(temporary).filesystemAbsoluteFilePath(),
+                            QFileInfo(target).filesystemAbsoluteFilePath(), ec);
+    if (ec) {
+        throw RunError(err::PathFileAccess, QStringLiteral("Impossibile sostituire il file %1: %2.")
+                                                .arg(QDir::toNativeSeparators(target),
+                                                     QString::fromLocal8Bit(ec.message())));
+    }
+}
+
+// The plain values of a locality row as the table stores them, for comparison.
+QStringList localityValues(const TableLayout& l, const QStringList& csvRow) {
+    QStringList out;
+    for (const qsizetype i : l.csvIndex) {
+        out << csvRow[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 CsvTable parseLocalities(const QByteArray& content, const QString& fileName) {
-    return parseTable(content, fileName, localityRules());
+    return parseTable(content, fileName, localityRules(), rules::localityProblem, true);
 }
 
 CsvTable parseSurfaces(const QByteArray& content, const QString& fileName) {
-    return parseTable(content, fileName, surfaceRules());
+    return parseTable(content, fileName, surfaceRules(), rules::surfaceProblem);
 }
 
 CsvTable parseKits(const QByteArray& content, const QString& fileName) {
-    return parseTable(content, fileName, kitRules());
+    return parseTable(content, fileName, kitRules(), rules::kitProblem);
 }
 
 ReferenceData loadReferenceData(const QString& localitiesPath) {
@@ -600,7 +724,7 @@ std::int32_t parseKey(const QString& text) {
     return static_cast<std::int32_t>(value);
 }
 
-void buildReferenceDatabase(const ReferenceData& data, const BuildOptions& options) {
+BuildResult buildReferenceDatabase(const ReferenceData& data, const BuildOptions& options) {
     if (options.key < 0) {
         refuse(QStringLiteral("La chiave non può essere negativa (%1).").arg(options.key));
     }
@@ -628,11 +752,156 @@ void buildReferenceDatabase(const ReferenceData& data, const BuildOptions& optio
     }
     TemporaryFile temporary(folder, target.fileName());
     writeDatabase(temporary.path(), data, options.key, sample);
-    if (options.beforeReplace) {
-        options.beforeReplace();
+
+    BuildResult result;
+    if (!target.exists()) {
+        if (options.beforeReplace) {
+            options.beforeReplace();
+        }
+        putInPlace(temporary.path(), targetPath);
+        temporary.release();
+        return result;
     }
-    putInPlace(temporary.path(), targetPath, options.force);
-    temporary.release();
+    // An existing file: held as the program holds it, copied aside, then overwritten page by
+    // page in one transaction.
+    Hold hold(targetPath, kSetupWaitMs);
+    result.backup = keepDatedCopy(targetPath);
+    try {
+        if (options.beforeReplace) {
+            options.beforeReplace();
+        }
+        if (hold.held()) {
+            copyInto(hold, temporary.path(), targetPath);
+        } else {
+            renameOver(temporary.path(), targetPath);
+            temporary.release();
+        }
+    } catch (...) {
+        // The old file is still in place, whole: its copy is not needed.
+        QFile::remove(result.backup);
+        throw;
+    }
+    return result;
+}
+
+ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions& options) {
+    const QString targetPath = QFileInfo(options.target).absoluteFilePath();
+    std::unique_ptr<Database> db = Database::openExclusive(targetPath, options.waitMs);
+    if (db->readOnly()) {
+        throw RunError(err::WriteProtected,
+                       QStringLiteral("Il database %1 è in sola lettura: le località non sono "
+                                      "state caricate.")
+                           .arg(QDir::toNativeSeparators(targetPath)));
+    }
+    QSqlDatabase& sql = db->sql();
+    // The key must be the archive's: the new rows are scrambled with it.
+    verifyArchive(sql, options.key, true, targetPath);
+
+    ReplaceResult result;
+    result.backup = keepDatedCopy(targetPath);
+
+    const TableLayout l = localityLayout(localities);
+    const QString table = sv(schema::kLocalities);
+    const QString listed = sv(schema::kListedColumn);
+    if (!sql.transaction()) {
+        fail(QStringLiteral("Impossibile iniziare la transazione."), sql.lastError());
+    }
+    try {
+        // The rows there are now, by their plain values; the ids saved projects use.
+        QSqlQuery q(sql);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT DISTINCT IDLuogo FROM %1").arg(sv(schema::kProjects)))) {
+            databaseFailure(QStringLiteral("IDLuogo"), q.lastError());
+        }
+        QSet<int> referenced;
+        while (q.next()) {
+            referenced.insert(q.value(0).toInt());
+        }
+        QStringList columns;
+        for (const QString& c : l.dbColumns) {
+            columns << c;
+        }
+        if (!q.exec(QStringLiteral("SELECT Id, %1 FROM %2 ORDER BY Id")
+                        .arg(columns.join(QStringLiteral(", ")), table))) {
+            databaseFailure(table, q.lastError());
+        }
+        QHash<QStringList, int> existing;
+        QList<int> oldIds;
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < columns.size(); ++c) {
+                values << F_DecodificaTesto(q.value(c + 1).toByteArray(), options.key);
+            }
+            existing.insert(values, q.value(0).toInt());
+            oldIds << q.value(0).toInt();
+        }
+        int last = lastLocalityId(sql);
+
+        // A row of the new file that is already stored, value for value, keeps its id; any
+        // other row gets a new one: ids are never given out twice.
+        QSet<int> kept;
+        QSqlQuery insert(sql);
+        QStringList marks;
+        for (int c = 0; c <= columns.size(); ++c) {
+            marks << QStringLiteral("?");
+        }
+        insert.prepare(QStringLiteral("INSERT INTO %1 (Id, %2, %3) VALUES (%4, 1)")
+                           .arg(table, columns.join(QStringLiteral(", ")), listed,
+                                marks.join(QStringLiteral(", "))));
+        for (const QStringList& row : localities.rows) {
+            const QStringList values = localityValues(l, row);
+            const auto it = existing.constFind(values);
+            if (it != existing.constEnd() && !kept.contains(*it)) {
+                kept.insert(*it);
+                continue;
+            }
+            insert.bindValue(0, ++last);
+            for (int c = 0; c < values.size(); ++c) {
+                QByteArray scrambled = F_CodificaTesto(values[c], options.key);
+                if (scrambled.isNull()) {
+                    scrambled = QByteArray("", 0);
+                }
+                insert.bindValue(c + 1, scrambled);
+            }
+            if (!insert.exec()) {
+                databaseFailure(table, insert.lastError());
+            }
+            ++result.added;
+        }
+        // Old rows: kept and listed when the new file holds them, kept unlisted when a
+        // project refers to them, gone otherwise.
+        QSqlQuery update(sql);
+        update.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE Id=?").arg(table, listed));
+        QSqlQuery remove(sql);
+        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE Id=?").arg(table));
+        for (const int id : oldIds) {
+            if (kept.contains(id) || referenced.contains(id)) {
+                update.bindValue(0, kept.contains(id) ? 1 : 0);
+                update.bindValue(1, id);
+                if (!update.exec()) {
+                    databaseFailure(table, update.lastError());
+                }
+                result.kept += kept.contains(id) ? 1 : 0;
+                result.unlisted += kept.contains(id) ? 0 : 1;
+            } else {
+                remove.bindValue(0, id);
+                if (!remove.exec()) {
+                    databaseFailure(table, remove.lastError());
+                }
+            }
+        }
+        writeIntegrity(sql, options.key, last);
+        if (options.beforeCommit) {
+            options.beforeCommit();
+        }
+        if (!sql.commit()) {
+            fail(QStringLiteral("Impossibile salvare le località."), sql.lastError());
+        }
+    } catch (...) {
+        sql.rollback();
+        throw;
+    }
+    return result;
 }
 
 }  // namespace solvan::data

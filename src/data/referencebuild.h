@@ -8,14 +8,16 @@
 //
 // The flow is: read and check every table first (loadReferenceData), so that a malformed file
 // is refused before anything is written; then write the whole database into a temporary file
-// beside the target, commit, close and rename it over the target (buildReferenceDatabase). A
-// failure at any point removes the temporary file and leaves an existing target untouched.
+// beside the target and commit it, then put it in the target's place (buildReferenceDatabase).
+// A failure at any point removes the temporary file and leaves an existing target untouched.
+// Loading another locality table into an archive in use keeps its projects
+// (replaceLocalities).
 //
 // CSV format: UTF-8, "," as field separator, "." as decimal separator, no quoting (no field
 // holds a comma), one header line, blank lines ignored. The values are stored exactly as they
 // are written ("0.20" stays "0.20"), because the windows show the descrambled text as it is.
-// Database Ids are the rows' positions in the file, 1, 2, 3 ...: the windows select a surface
-// or a kit by list position, so the file order is what counts, not the file's own id column.
+// The file's ids must run 1, 2, 3 ... in file order, and a new database stores every row under
+// its id: the windows select a surface or a kit by list position.
 #pragma once
 
 #include <QString>
@@ -38,12 +40,6 @@ inline constexpr const char* kLocalitiesHeader =
     "hh1,hh2,hh3,hh4,hh5,hh6,hh7,hh8,hh9,hh10,hh11,hh12,"
     "whh1,whh2,whh3,whh4,whh5,whh6,whh7,whh8,whh9,whh10,whh11,whh12";
 
-// Latitudes a locality may have, decimal degrees north. Italy lies between about 35.5 (Lampedusa)
-// and 47.1 (Vetta d'Italia); a value outside this band is a typing error (degrees and minutes
-// swapped, a missing decimal point), not a place the solar model should be run for.
-inline constexpr double kMinLatitude = 35.0;
-inline constexpr double kMaxLatitude = 48.0;
-
 // The sample project every new database holds (id 1).
 inline constexpr const char* kSampleProjectName = "PROGETTO ESEMPIO";
 inline constexpr const char* kSampleLocality = "Roma (Ciampino)";
@@ -63,11 +59,11 @@ struct ReferenceData {
 };
 
 // Reads and checks a locality table: header exactly kLocalitiesHeader; 33 fields in every row;
-// a name (provincia) that is present and fits Windows-1252; altitude, degrees, minutes,
-// latitude, longitude and the 24 monthly values present and numeric; latitude within
-// kMinLatitude..kMaxLatitude; at least one row. `content` is the file's bytes, `fileName` the
-// name used in messages. Throws RunError(err::InvalidCall) with an Italian message naming the
-// file, the line and the column (number and header name):
+// ids 1, 2, 3 ... in file order; a name (provincia) that is present, holds no control character
+// and fits Windows-1252; every number within the bounds of referencerules.h (latitude,
+// altitude, monthly irradiation, kWh = MJ / 3.6); at least one row. `content` is the file's
+// bytes, `fileName` the name used in messages. Throws RunError(err::InvalidCall) with an
+// Italian message naming the file, the line and the column (number and header name):
 //   localities.csv, riga 5, colonna 12 (hh3): valore mancante o non numerico "x".
 CsvTable parseLocalities(const QByteArray& content, const QString& fileName);
 
@@ -86,25 +82,61 @@ ReferenceData loadReferenceData(const QString& localitiesPath = {});
 // message that says why.
 std::int32_t parseKey(const QString& text);
 
+// How long the installer step waits for a reader (solvan-calc) holding an existing archive, ms.
+inline constexpr int kSetupWaitMs = 2000;
+
 struct BuildOptions {
     QString target;        // path of the database file to create
     std::int32_t key = 0;  // scrambling key, 0 or more
     bool force = false;    // replace an existing file
-    // Runs once the new database is complete and closed, just before it takes the target's
-    // place. Throwing from it aborts the build: the temporary file is removed, the target is
-    // left as it was. The installer tool writes the settings here, so that a failure of
-    // either leaves neither written.
+    // Runs once the new database is complete, just before it takes the target's place.
+    // Throwing from it aborts the build: the temporary file is removed, the target is left as
+    // it was. The installer tool writes the settings here, so that a failure of either leaves
+    // neither written.
     std::function<void()> beforeReplace;
 };
 
-// Writes the database: tables UNI10349K, RiflettanzaK and KitImpiantiK (Id INTEGER PRIMARY KEY,
-// then every column as a BLOB of the scrambled Windows-1252 bytes), Progetti (id INTEGER
-// PRIMARY KEY AUTOINCREMENT and the plain project columns) holding the sample project with id 1.
-// All rows are inserted in one transaction into a temporary file in the target's folder (created
-// when missing), which is then renamed over the target.
+struct BuildResult {
+    QString backup;  // the dated copy of the file replaced; empty when there was none
+};
+
+// Writes the database: tables UNI10349K (with InLista), RiflettanzaK and KitImpiantiK
+// (Id INTEGER PRIMARY KEY, then every column as a BLOB of the scrambled Windows-1252 bytes),
+// Progetti (id INTEGER PRIMARY KEY AUTOINCREMENT and the plain project columns) holding the
+// sample project with id 1, Integrita with the key's check value and the tables' digest.
+// Everything is written in one transaction into a temporary file in the target's folder
+// (created when missing). Where no file lies, that file is renamed into place. An existing file
+// (with `force`) is first held exclusively, as the program holds it (refused while Solvan has
+// it: err::FileInUse), which rolls back any journal a crash left; then copied aside as
+// "<target>.AAAAMMGG-hhmmss.bak"; then overwritten in one transaction by SQLite's backup
+// routine, so that it is always either the old database or the complete new one.
 // Throws RunError: err::InvalidCall for a negative key or an empty target, err::PathFileAccess
 // when the target exists and `force` is false, when the folder cannot be created or the file
-// cannot be put in place, err::DatabaseFailure when SQLite fails; whatever beforeReplace throws.
-void buildReferenceDatabase(const ReferenceData& data, const BuildOptions& options);
+// cannot be put in place or copied aside, the translated engine failures (in use, disk full,
+// read-only ...); whatever beforeReplace throws.
+BuildResult buildReferenceDatabase(const ReferenceData& data, const BuildOptions& options);
+
+struct ReplaceOptions {
+    QString target;        // the existing archive
+    std::int32_t key = 0;  // its key (checked against the archive)
+    int waitMs = kSetupWaitMs;
+    // Runs inside the transaction, just before it is committed; throwing rolls it back.
+    std::function<void()> beforeCommit;
+};
+
+struct ReplaceResult {
+    QString backup;    // the dated copy taken first
+    int added = 0;     // rows of the new table stored under a new id
+    int kept = 0;      // rows of the new table already stored, value for value: same id
+    int unlisted = 0;  // rows no longer in the table, kept because saved projects use them
+};
+
+// Loads another locality table into an existing archive, keeping its projects: the archive is
+// held exclusively and copied aside first, then in one transaction the new rows are stored
+// (listed), the old rows that saved projects refer to stay under their ids (not listed), the
+// others go, and the check values are rewritten. Ids are never given out twice. Surfaces, kits
+// and projects are not touched. Raises RunError: err::WrongKey when `key` is not the archive's,
+// err::FileInUse while Solvan holds it, the translated engine failures.
+ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions& options);
 
 }  // namespace solvan::data

@@ -1,8 +1,10 @@
 #include "referencetables.h"
 
 #include "core/decodifica.h"
+#include "core/numbers.h"
 #include "core/runerror.h"
 #include "data/database.h"
+#include "data/referencerules.h"
 #include "data/schema.h"
 
 #include <QSqlError>
@@ -26,7 +28,144 @@ QStringList names(const Names& columns) {
     return out;
 }
 
+enum class Table { Locality, Surface, Kit };
+
+struct TableInfo {
+    std::string_view table;
+    QString label;  // as messages name a row: "località 5"
+    QString (*problem)(const QString&, const QString&);
+};
+
+TableInfo info(Table t) {
+    switch (t) {
+        case Table::Locality:
+            return {schema::kLocalities, QStringLiteral("località"), rules::localityProblem};
+        case Table::Surface:
+            return {schema::kSurfaces, QStringLiteral("superficie"), rules::surfaceProblem};
+        case Table::Kit:
+            break;
+    }
+    return {schema::kKits, QStringLiteral("kit"), rules::kitProblem};
+}
+
+struct Problem {
+    QString column;
+    QString what;
+};
+
+// The first problem of a row (its columns in `columns` order, then the months' MJ/kWh pairs
+// of a full locality row), or an empty column when the row is sound.
+Problem rowProblem(Table t, const ReferenceRow& row, const QStringList& columns) {
+    const TableInfo ti = info(t);
+    for (const QString& c : columns) {
+        const QString what = ti.problem(c, row.values.value(c));
+        if (!what.isEmpty()) {
+            return {c, what};
+        }
+    }
+    if (t == Table::Locality && columns.contains(QStringLiteral("WHh12"))) {
+        for (int m = 1; m <= 12; ++m) {
+            const QString hh = QStringLiteral("Hh%1").arg(m);
+            const QString whh = QStringLiteral("WHh%1").arg(m);
+            const QString what = rules::monthPairProblem(num::parseNumber(row.values.value(hh)),
+                                                         num::parseNumber(row.values.value(whh)));
+            if (!what.isEmpty()) {
+                return {whh, what};
+            }
+        }
+    }
+    return {};
+}
+
+QString where(Table t, int id, const QString& column) {
+    return QStringLiteral("%1 %2, colonna %3").arg(info(t).label).arg(id).arg(column);
+}
+
+void requireSound(Table t, const ReferenceRow& row, const QStringList& columns) {
+    const Problem p = rowProblem(t, row, columns);
+    if (!p.column.isEmpty()) {
+        throw RunError(
+            err::DamagedReferenceData,
+            QStringLiteral("Dati di riferimento danneggiati: %1.").arg(where(t, row.id, p.column)),
+            p.what);
+    }
+}
+
+[[noreturn]] void emptyTable(Table t) {
+    throw RunError(err::DamagedReferenceData,
+                   QStringLiteral("Dati di riferimento danneggiati: la tabella %1 è vuota.")
+                       .arg(name(info(t).table)));
+}
+
+QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t, const QStringList& columns,
+                             const QString& condition = {}, const QVariant& bound = {}) {
+    const QString table = name(info(t).table);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString sql =
+        QStringLiteral("SELECT Id, %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table);
+    if (!condition.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + condition;
+    }
+    q.prepare(sql + QStringLiteral(" ORDER BY Id"));
+    if (bound.isValid()) {
+        q.addBindValue(bound);
+    }
+    if (!q.exec()) {
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(table), q.lastError());
+    }
+    QList<ReferenceRow> rows;
+    while (q.next()) {
+        ReferenceRow row;
+        row.id = q.value(0).toInt();
+        for (int c = 0; c < columns.size(); ++c) {
+            row.values.insert(columns[c], F_DecodificaTesto(q.value(c + 1).toByteArray(), key));
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<ReferenceRow> readAll(QSqlDatabase db, std::int32_t key, Table t, const QStringList& columns,
+                            const QString& condition = {}) {
+    QList<ReferenceRow> rows = readRows(db, key, t, columns, condition);
+    if (rows.isEmpty()) {
+        emptyTable(t);
+    }
+    for (const ReferenceRow& row : rows) {
+        requireSound(t, row, columns);
+    }
+    return rows;
+}
+
+ReferenceRow readOne(QSqlDatabase db, std::int32_t key, Table t, const QStringList& columns,
+                     int id) {
+    QList<ReferenceRow> rows = readRows(db, key, t, columns, QStringLiteral("Id=?"), id);
+    if (rows.isEmpty()) {
+        throw RunError(err::NoCurrentRecord,
+                       QStringLiteral("Nessun record corrente: la tabella %1 non ha la riga con "
+                                      "Id %2.")
+                           .arg(name(info(t).table))
+                           .arg(id));
+    }
+    requireSound(t, rows.constFirst(), columns);
+    return rows.takeFirst();
+}
+
 }  // namespace
+
+bool hasListedColumn(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(name(schema::kLocalities)))) {
+        fail(QStringLiteral("Lettura dello schema non riuscita."), q.lastError());
+    }
+    while (q.next()) {
+        if (q.value(1).toString().compare(name(schema::kListedColumn), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const QString& ReferenceRow::operator[](const QString& column) const {
     const auto it = values.constFind(column);
@@ -37,76 +176,50 @@ const QString& ReferenceRow::operator[](const QString& column) const {
     return *it;
 }
 
-QList<ReferenceRow> ReferenceTables::readAll(std::string_view table,
-                                             const QStringList& columns) const {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT Id, %1 FROM %2 ORDER BY Id")
-                            .arg(columns.join(QStringLiteral(", ")), name(table));
-    if (!q.exec(sql)) {
-        fail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(name(table)),
-             q.lastError().databaseText());
-    }
-    QList<ReferenceRow> rows;
-    while (q.next()) {
-        ReferenceRow row;
-        row.id = q.value(0).toInt();
-        for (int c = 0; c < columns.size(); ++c) {
-            row.values.insert(columns[c], F_DecodificaTesto(q.value(c + 1).toByteArray(), key_));
-        }
-        rows.append(std::move(row));
-    }
-    return rows;
-}
-
-ReferenceRow ReferenceTables::readOne(std::string_view table, const QStringList& columns,
-                                      int id) const {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Id, %1 FROM %2 WHERE Id=?")
-                  .arg(columns.join(QStringLiteral(", ")), name(table)));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        fail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(name(table)),
-             q.lastError().databaseText());
-    }
-    if (!q.next()) {
-        throw RunError(err::NoCurrentRecord,
-                       QStringLiteral("Nessun record corrente: la tabella %1 non ha la riga con "
-                                      "Id %2.")
-                           .arg(name(table))
-                           .arg(id));
-    }
-    ReferenceRow row;
-    row.id = q.value(0).toInt();
-    for (int c = 0; c < columns.size(); ++c) {
-        row.values.insert(columns[c], F_DecodificaTesto(q.value(c + 1).toByteArray(), key_));
-    }
-    return row;
-}
-
 QList<ReferenceRow> ReferenceTables::surfaces() const {
-    return readAll(schema::kSurfaces, names(schema::kSurfaceColumns));
+    return readAll(db_, key_, Table::Surface, names(schema::kSurfaceColumns));
 }
 
 QList<ReferenceRow> ReferenceTables::localities() const {
-    return readAll(schema::kLocalities, {QStringLiteral("Provincia")});
+    QSqlDatabase db = db_;
+    const QString listed = hasListedColumn(db) ? name(schema::kListedColumn) : QString();
+    return readAll(db_, key_, Table::Locality, {QStringLiteral("Provincia")}, listed);
 }
 
 QList<ReferenceRow> ReferenceTables::kits() const {
-    return readAll(schema::kKits, {QStringLiteral("nomeKit")});
+    return readAll(db_, key_, Table::Kit, {QStringLiteral("nomeKit")});
 }
 
 ReferenceRow ReferenceTables::surface(int id) const {
-    return readOne(schema::kSurfaces, names(schema::kSurfaceColumns), id);
+    return readOne(db_, key_, Table::Surface, names(schema::kSurfaceColumns), id);
 }
 
 ReferenceRow ReferenceTables::locality(int id) const {
-    return readOne(schema::kLocalities, names(schema::kLocalityColumns), id);
+    return readOne(db_, key_, Table::Locality, names(schema::kLocalityColumns), id);
 }
 
 ReferenceRow ReferenceTables::kit(int id) const {
-    return readOne(schema::kKits, names(schema::kKitColumns), id);
+    return readOne(db_, key_, Table::Kit, names(schema::kKitColumns), id);
+}
+
+QStringList ReferenceTables::problems() const {
+    QStringList out;
+    auto scan = [&](Table t, const QStringList& columns) {
+        const QList<ReferenceRow> rows = readRows(db_, key_, t, columns);
+        if (rows.isEmpty()) {
+            out << QStringLiteral("la tabella %1 è vuota").arg(name(info(t).table));
+        }
+        for (const ReferenceRow& row : rows) {
+            const Problem p = rowProblem(t, row, columns);
+            if (!p.column.isEmpty()) {
+                out << where(t, row.id, p.column) + QStringLiteral(": ") + p.what;
+            }
+        }
+    };
+    scan(Table::Locality, names(schema::kLocalityColumns));
+    scan(Table::Surface, names(schema::kSurfaceColumns));
+    scan(Table::Kit, names(schema::kKitColumns));
+    return out;
 }
 
 }  // namespace solvan::data

@@ -1,12 +1,24 @@
 // Reading the reference tables: localities (UNI10349K), surface types (RiflettanzaK) and kits
 // (KitImpiantiK). Every value comes back descrambled, as text; the caller turns it into a
 // number where a calculation needs one.
+//
+// Every row is checked as it is read, before anyone may show or compute with it (see
+// referencerules.h): a value that does not descramble into what its column holds raises
+// RunError(err::DamagedReferenceData) naming the table, the row's Id and the column, e.g.
+// "Dati di riferimento danneggiati: località 5, colonna WHh7.", with the value and the rule it
+// breaks in the details.
+//
+// Localities are never renumbered: a project keeps the Id of its locality for good. Loading
+// another locality table keeps the rows saved projects refer to, marked as no longer listed
+// (InLista = 0), beside the new, listed ones. The list of the sizing window holds the listed
+// rows only; a lookup by Id finds any row.
 #pragma once
 
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string_view>
@@ -26,22 +38,27 @@ class ReferenceTables {
 public:
     ReferenceTables(QSqlDatabase db, std::int32_t key) : db_(std::move(db)), key_(key) {}
 
-    // Whole tables in their stored order (the order of their Ids).
+    // Whole tables in their stored order (the order of their Ids). An empty table is damage.
     QList<ReferenceRow> surfaces() const;
-    QList<ReferenceRow> localities() const;  // Id and Provincia only
+    QList<ReferenceRow> localities() const;  // listed rows, Id and Provincia only
     QList<ReferenceRow> kits() const;        // Id and nomeKit only
 
     // One row by its Id. No such row: RunError(err::NoCurrentRecord).
     ReferenceRow surface(int id) const;
-    ReferenceRow locality(int id) const;
+    ReferenceRow locality(int id) const;  // listed or not
     ReferenceRow kit(int id) const;
 
-private:
-    QList<ReferenceRow> readAll(std::string_view table, const QStringList& columns) const;
-    ReferenceRow readOne(std::string_view table, const QStringList& columns, int id) const;
+    // Every row of every table, every column, checked: one line per problem found (empty when
+    // all is well), as "località 5, colonna WHh7: valore 99 fuori dall'intervallo ...".
+    QStringList problems() const;
 
+private:
     QSqlDatabase db_;
     std::int32_t key_;
 };
+
+// Does the locality table have its InLista column (archives built before it lack it: every
+// row is then listed)?
+bool hasListedColumn(QSqlDatabase& db);
 
 }  // namespace solvan::data

@@ -26,6 +26,12 @@ inline constexpr std::array<std::string_view, 32> kLocalityColumns = {
     "WHh2",        "WHh3",       "WHh4",     "WHh5",     "WHh6",       "WHh7",     "WHh8",
     "WHh9",        "WHh10",      "WHh11",    "WHh12"};
 
+// Plain column of UNI10349K after the scrambled ones: 1 for the rows the sizing window lists,
+// 0 for rows of an earlier table kept because saved projects refer to them. Archives built
+// before it existed lack it; it is added (every row listed) the first time the archive is held
+// for writing.
+inline constexpr std::string_view kListedColumn = "InLista";
+
 // Scrambled columns of RiflettanzaK, after Id.
 inline constexpr std::array<std::string_view, 2> kSurfaceColumns = {"TipoSuperficie",
                                                                     "riflettanza"};
@@ -48,6 +54,9 @@ inline constexpr std::array<std::string_view, 17> kKitColumns = {"nomeKit",
                                                                  "PrezzoStruFalda",
                                                                  "PrezzoTerrazzo",
                                                                  "PrezzoFalda"};
+
+// Integrita: the archive's own check values, one row per Voce (name) with its Valore.
+inline constexpr std::string_view kIntegrity = "Integrita";
 
 // Columns of Progetti after id, with their SQLite types. id is an INTEGER PRIMARY KEY
 // AUTOINCREMENT: the database assigns it, a deleted id is never given out again.

@@ -24,6 +24,9 @@ BeepHandler& beepHandler() {
 
 MsgResult toStandardError(const MessageRequest& m) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(m.text));
+    if (!m.details.isEmpty()) {
+        std::fprintf(stderr, "  (%s)\n", qUtf8Printable(m.details));
+    }
     return m.buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
 }
 
@@ -31,6 +34,9 @@ MsgResult showBox(const MessageRequest& m) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(m.title);
     box.setText(m.text);
+    if (!m.details.isEmpty()) {
+        box.setDetailedText(m.details);
+    }
     switch (m.icon) {
         case MsgIcon::Critical:
             box.setIcon(QMessageBox::Critical);
@@ -71,7 +77,7 @@ QString appTitle() {
 }
 
 MsgResult MsgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
-    const MessageRequest request{text, title, icon, buttons};
+    const MessageRequest request{text, title, icon, buttons, QString()};
     if (messageHandler()) {
         return messageHandler()(request);
     }
@@ -97,7 +103,25 @@ void S_MostraErrore(const RunError& error) {
     if (error.number() == 0) {
         return;
     }
+    if (err::isExpectedSituation(error.number())) {
+        showSituation(error);
+        return;
+    }
     MsgBox(errorReportText(error.number(), error.description()));
+}
+
+void showSituation(const RunError& error, MsgIcon icon) {
+    MessageRequest request{error.description(), appTitle(), icon, MsgButtons::Ok, error.details()};
+    if (messageHandler()) {
+        messageHandler()(request);
+        return;
+    }
+    if (qEnvironmentVariableIsSet("SOLVAN_NONINTERACTIVE") || qApp == nullptr ||
+        !qobject_cast<QApplication*>(qApp)) {
+        toStandardError(request);
+        return;
+    }
+    showBox(request);
 }
 
 bool reportFailures(const std::function<void()>& step) {

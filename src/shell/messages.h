@@ -26,6 +26,7 @@ struct MessageRequest {
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    QString details;  // shown on request (the engine's own text of a failure); may be empty
 };
 
 using MessageHandler = std::function<MsgResult(const MessageRequest&)>;
@@ -43,8 +44,14 @@ MsgResult MsgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
 // asks the user to check the input, any other number to call the support.
 QString errorReportText(int number, const QString& description);
 
-// The common error report: shows the failure in a plain message box.
+// The common error report: shows the failure in a plain message box. An expected situation
+// (err::isExpectedSituation: archive in use, disk full, read-only, damaged or missing file,
+// wrong key, damaged reference row) is shown as its own plain sentence, with the engine's text
+// in the details, never as a program fault.
 void S_MostraErrore(const RunError& error);
+
+// Shows an expected situation: its sentence, its details, a warning icon.
+void showSituation(const RunError& error, MsgIcon icon = MsgIcon::Critical);
 
 // Runs `step`, reporting a RunError (or any other exception) through S_MostraErrore, so that
 // the caller goes on with its next statement. Returns false when the step failed.

@@ -2,11 +2,15 @@
 
 #include "core/numbers.h"
 #include "core/regsettings.h"
+#include "data/integrity.h"
+#include "data/referencebuild.h"
 #include "shell/appinfo.h"
 #include "shell/mdifrmmain.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
+#include "shell/singleinstance.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
 
@@ -20,6 +24,24 @@ void reportUnexpected(const QString& description) {
     MsgBox(QStringLiteral("Attenzione errore inaspettato,\r\n Contattare il programmatore.") +
                description,
            MsgButtons::Ok, MsgIcon::Critical);
+}
+
+void reportAlreadyOpen(const QString& path) {
+    MsgBox(QStringLiteral("Solvan è già aperto su questo archivio (%1): la sua finestra è stata "
+                          "portata in primo piano.")
+               .arg(QDir::toNativeSeparators(path)),
+           MsgButtons::Ok, MsgIcon::Information);
+}
+
+// The key of the settings; missing, empty or not a key: the wrong-key situation.
+std::int32_t settingsKey(const CRegSettings& settings) {
+    const QString text = settings.GetSetting(QLatin1String(CRegSettings::kSectionDataBase),
+                                             QLatin1String(CRegSettings::kKeyPublic));
+    try {
+        return data::parseKey(text);
+    } catch (const RunError& e) {
+        throw RunError(err::WrongKey, QString(), e.description());
+    }
 }
 
 }  // namespace
@@ -38,27 +60,55 @@ MDIfrmMain* Main() {
         gRegSettings->setCompany(app::company());
         gRegSettings->setAppVersion(app::settingsVersion());
 
-        const QString section = QLatin1String(CRegSettings::kSectionDataBase);
-        gPathDb = gRegSettings->GetSetting(section, QLatin1String(CRegSettings::kPathDbPrivate),
-                                           QStringLiteral("0"));
-        gKeyPublic = num::parseInt32(gRegSettings->GetSetting(
-            section, QLatin1String(CRegSettings::kKeyPublic), QStringLiteral("0")));
-
-        if (gPathDb == QLatin1String("0")) {
+        const QString stored =
+            gRegSettings->GetSetting(QLatin1String(CRegSettings::kSectionDataBase),
+                                     QLatin1String(CRegSettings::kPathDbPrivate));
+        // A relative path lies beside the settings file, not in the folder started from.
+        gPathDb = gRegSettings->databasePath();
+        if (stored.trimmed().isEmpty() || stored == QLatin1String("0")) {
             MsgBox(QStringLiteral("Attenzione errore nel registro di configurazione."),
                    MsgButtons::Ok, MsgIcon::Critical);
             return nullptr;
         }
+        gKeyPublic = settingsKey(*gRegSettings);
 
-        gDb = data::Database::openExclusive(gPathDb);
+        // A copy already open on this archive is brought to the front instead.
+        if (raiseRunningInstance(gPathDb)) {
+            reportAlreadyOpen(gPathDb);
+            return nullptr;
+        }
+        try {
+            gDb = data::Database::openExclusive(gPathDb);
+        } catch (const RunError& e) {
+            // Two copies started together: the one that lost may find the other listening.
+            if (e.number() == err::FileInUse && raiseRunningInstance(gPathDb)) {
+                reportAlreadyOpen(gPathDb);
+                return nullptr;
+            }
+            throw;
+        }
+        data::verifyArchive(gDb->sql(), gKeyPublic, !gDb->readOnly(), gDb->path());
+
         auto* window = new MDIfrmMain();
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
+        listenForOtherInstances(gPathDb, window);
         qCInfo(lcStartup) << "main window shown";
+        if (gDb->readOnly()) {
+            MsgBox(QStringLiteral("Il database %1 è in sola lettura (file protetto o supporto non "
+                                  "scrivibile): i progetti si possono consultare ma il "
+                                  "salvataggio è disabilitato.")
+                       .arg(QDir::toNativeSeparators(gDb->path())),
+                   MsgButtons::Ok, MsgIcon::Information);
+        }
         return window;
     } catch (const RunError& e) {
         gDb.reset();
-        reportUnexpected(e.description());
+        if (err::isExpectedSituation(e.number())) {
+            showSituation(e);
+        } else {
+            reportUnexpected(e.description());
+        }
     } catch (const std::exception& e) {
         gDb.reset();
         reportUnexpected(QString::fromLocal8Bit(e.what()));

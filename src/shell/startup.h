@@ -2,7 +2,10 @@
 //
 // Main reads from the settings where the database file lies and the key of the scrambled
 // reference values, opens the database exclusively for the whole run and shows the main
-// window. Any failure before the window is shown ends in a message box and no window.
+// window. Any failure before the window is shown ends in a message box and no window: an
+// expected situation (archive in use or already open in another copy, missing, damaged or
+// read-only file, wrong key, damaged reference data) with its own plain sentence, anything
+// else as an unexpected error. A read-only archive opens for consultation, with a notice.
 //
 // Numbers are written and read with "." as decimal separator and "," for thousands by the
 // program's own conversions (core/numbers.h), whatever the user's locale: the system-wide

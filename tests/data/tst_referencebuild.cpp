@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -171,6 +172,7 @@ private Q_SLOTS:
 
     void setupInstallsAndChecks();
     void setupKeepsExistingDatabase();
+    void setupLoadsLocalitiesKeepingProjects();
     void setupRefusesBadKey_data();
     void setupRefusesBadKey();
     void setupRefusesMalformedLocalities();
@@ -347,6 +349,14 @@ void TestReferenceBuild::buildsShippedTables() {
             names.append(c[1].toString());
             types.append(c[2].toString());
         }
+        if (t.name == schema::kLocalities) {
+            // Then whether the sizing window lists the row (1 for every row of a new build).
+            QCOMPARE(names.takeLast(), QStringLiteral("InLista"));
+            QCOMPARE(types.takeLast(), QStringLiteral("INTEGER"));
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM UNI10349K WHERE InLista<>1"))
+                         .toInt(),
+                     0);
+        }
         QCOMPARE(names, QStringList{QStringLiteral("Id")} + t.columns);
         QCOMPARE(types.takeFirst(), QStringLiteral("INTEGER"));
         QCOMPARE(types, QStringList(t.columns.size(), QStringLiteral("BLOB")));
@@ -470,6 +480,7 @@ void TestReferenceBuild::ownLocalityTable() {
     forli[1] = QStringLiteral("Forlì");
     forli[5] = QStringLiteral("35");
     QStringList north = QString::fromUtf8(shipped[8]).split(QLatin1Char(','));
+    north[0] = QStringLiteral("2");  // ids run 1, 2, 3 ... in file order
     north[5] = QStringLiteral("48.0");
     const QByteArray csv = shipped[0] + "\r\n" + forli.join(QLatin1Char(',')).toUtf8() + "\r\n" +
                            north.join(QLatin1Char(',')).toUtf8() + "\r\n\r\n";
@@ -544,6 +555,29 @@ void TestReferenceBuild::malformedLocalities_data() {
                                  << QStringLiteral(
                                         "localities.csv: la tabella non ha righe di dati");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("riga 1: intestazione mancante");
+    QTest::newRow("ids out of order")
+        << localitiesWithCell(4, 1, QStringLiteral("4"))
+        << QStringLiteral("riga 4, colonna 1 (id): id \"4\" al posto di 3");
+    QTest::newRow("NUL in a name")
+        << localitiesWithCell(6, 2, QStringLiteral("Bari") + QChar(0) + QStringLiteral("X"))
+        << QStringLiteral("riga 6, colonna 2 (provincia): il testo contiene caratteri di "
+                          "controllo.");
+    QTest::newRow("tab in a name") << localitiesWithCell(6, 2, QStringLiteral("Ba\tri"))
+                                   << QStringLiteral("riga 6, colonna 2 (provincia)");
+    QTest::newRow("irradiation 41 MJ")
+        << localitiesWithCell(5, 16, QStringLiteral("41"))
+        << QStringLiteral("riga 5, colonna 16 (hh7): irraggiamento 41 fuori dall'intervallo da "
+                          "0 a 40 MJ/m²");
+    QTest::newRow("irradiation negative") << localitiesWithCell(5, 10, QStringLiteral("-0.1"))
+                                          << QStringLiteral("riga 5, colonna 10 (hh1)");
+    QTest::newRow("altitude 4901 m")
+        << localitiesWithCell(5, 3, QStringLiteral("4901"))
+        << QStringLiteral("riga 5, colonna 3 (altitudine): altitudine 4901 fuori");
+    QTest::newRow("altitude -11 m") << localitiesWithCell(5, 3, QStringLiteral("-11"))
+                                    << QStringLiteral("riga 5, colonna 3 (altitudine)");
+    QTest::newRow("kWh not MJ / 3.6")
+        << localitiesWithCell(5, 28, QStringLiteral("2.00"))
+        << QStringLiteral("riga 5, colonna 28 (whh7): 2 kWh/m² non corrisponde");
 }
 
 void TestReferenceBuild::malformedLocalities() {
@@ -606,8 +640,15 @@ void TestReferenceBuild::existingFileNeedsForce() {
     QCOMPARE(readAll(path), QByteArray("old"));
     QCOMPARE(entries(dir), QStringList{QStringLiteral("solvan.db")});
 
-    buildReferenceDatabase(shipped_, {path, 1, true, {}});
-    QCOMPARE(entries(dir), QStringList{QStringLiteral("solvan.db")});
+    // Replaced, the old file kept beside it as a dated copy.
+    const BuildResult r = buildReferenceDatabase(shipped_, {path, 1, true, {}});
+    const QString copy = QFileInfo(r.backup).fileName();
+    QVERIFY2(QRegularExpression(QStringLiteral("^solvan\\.db\\.\\d{8}-\\d{6}\\.bak$"))
+                 .match(copy)
+                 .hasMatch(),
+             qPrintable(copy));
+    QCOMPARE(entries(dir), (QStringList{QStringLiteral("solvan.db"), copy}));
+    QCOMPARE(readAll(r.backup), QByteArray("old"));
     Db db(path);
     QCOMPARE(db.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=2"), 1),
              QStringLiteral("Ancona"));
@@ -716,6 +757,91 @@ void TestReferenceBuild::setupKeepsExistingDatabase() {
     Db d(db);
     QCOMPARE(d.text(QStringLiteral("SELECT nomeKit FROM KitImpiantiK WHERE Id=6"), 77),
              QStringLiteral("KIT 3.0 kWp poli"));
+}
+
+// Another locality table on an archive in use: one transaction on the existing file, a dated
+// copy first, every project keeps its locality (a row no longer in the table stays, unlisted),
+// ids are never given out twice.
+void TestReferenceBuild::setupLoadsLocalitiesKeepingProjects() {
+    const QString home = folder(QStringLiteral("tool-localita"));
+    const QString db = home + QStringLiteral("/solvan.db");
+    QCOMPARE(setup({QStringLiteral("--db"), db, QStringLiteral("--key"), QStringLiteral("555")},
+                   home)
+                 .exitCode,
+             0);
+    {
+        // A project at Ancona (Id 2), beside the sample at Roma (Ciampino).
+        QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("w"));
+        w.setDatabaseName(db);
+        QVERIFY(w.open());
+        QVERIFY(QSqlQuery(w).exec(QStringLiteral(
+            "INSERT INTO Progetti (NomeProgetto, IDLuogo, Luogo, IDalbedo, IDKitL1, IDKitL2, "
+            "IDKitL3) VALUES ('ANCONA', 2, 'Ancona', 1, 1, 1, 1)")));
+        w.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("w"));
+    // The new table: the shipped one without Ancona, with a new place at its end.
+    QList<QByteArray> lines = shippedCsv(QStringLiteral("localities.csv")).split('\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) {
+        lines.removeLast();
+    }
+    QStringList added = QString::fromUtf8(lines[1]).split(QLatin1Char(','));
+    added[1] = QStringLiteral("Nuova Località");
+    lines.removeAt(2);  // Ancona
+    QByteArray csv;
+    for (int i = 0; i < lines.size(); ++i) {
+        QList<QByteArray> f = lines[i].split(',');
+        if (i > 0) {
+            f[0] = QByteArray::number(i);
+        }
+        csv += f.join(',') + '\n';
+    }
+    added[0] = QString::number(lines.size());
+    csv += added.join(QLatin1Char(',')).toUtf8() + '\n';
+    writeFile(home + QStringLiteral("/nuove.csv"), csv);
+
+    const Run r = setup({QStringLiteral("--db"), db, QStringLiteral("--localita"),
+                         home + QStringLiteral("/nuove.csv")},
+                        home);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("1 non più in elenco")), qPrintable(r.out));
+    QCOMPARE(QDir(home).entryList({QStringLiteral("solvan.db.*.bak")}).size(), 1);
+
+    Db d(db);
+    QCOMPARE(d.value(QStringLiteral("SELECT count(*) FROM Progetti")).toInt(), 2);
+    // Ancona keeps its id, no longer listed; the rows already there keep theirs; the new
+    // place gets the next id never used.
+    QCOMPARE(d.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=2"), 555),
+             QStringLiteral("Ancona"));
+    QCOMPARE(d.value(QStringLiteral("SELECT InLista FROM UNI10349K WHERE Id=2")).toInt(), 0);
+    QCOMPARE(d.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=51"), 555),
+             QStringLiteral("Roma (Ciampino)"));
+    QCOMPARE(d.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=67"), 555),
+             QStringLiteral("Nuova Località"));
+    QCOMPARE(d.value(QStringLiteral("SELECT count(*) FROM UNI10349K WHERE InLista=1")).toInt(), 66);
+
+    // Loading the same file again changes nothing but the copy; --check finds all in order.
+    const Run again = setup({QStringLiteral("--db"), db, QStringLiteral("--localita"),
+                             home + QStringLiteral("/nuove.csv")},
+                            home);
+    QVERIFY2(again.out.contains(QStringLiteral("0 nuove")), qPrintable(again.out));
+    const Run check = setup({QStringLiteral("--check")}, home);
+    QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+    QVERIFY(check.out.contains(QStringLiteral("Chiave e impronta dei dati di riferimento: corrispondono.")));
+
+    // A wrong key is refused, nothing written but the hold's change counter.
+    const QString digest = QStringLiteral("SELECT Valore FROM Integrita WHERE Voce='Impronta'");
+    const QVariant before = d.value(digest);
+    const int copies = QDir(home).entryList({QStringLiteral("solvan.db.*.bak")}).size();
+    const Run wrong = setup({QStringLiteral("--db"), db, QStringLiteral("--key"),
+                             QStringLiteral("556"), QStringLiteral("--localita"),
+                             home + QStringLiteral("/nuove.csv")},
+                            home);
+    QCOMPARE(wrong.exitCode, 2);
+    QVERIFY2(wrong.err.contains(QStringLiteral("La chiave dei dati di riferimento non corrisponde")),
+             qPrintable(wrong.err));
+    QCOMPARE(d.value(digest), before);
+    QCOMPARE(QDir(home).entryList({QStringLiteral("solvan.db.*.bak")}).size(), copies);
 }
 
 void TestReferenceBuild::setupRefusesBadKey_data() {

@@ -1,8 +1,13 @@
 // solvan-calc run as a process on a fixture database: options, output forms, exit statuses.
 #include "core/decodifica.h"
+#include "data/database.h"
 #include "testsupport.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +154,17 @@ private Q_SLOTS:
                               << QStringLiteral("--linea");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--colore")}
                                         << QStringLiteral("opzione sconosciuta");
+        QTest::newRow("value missing before the next option")
+            << QStringList{QStringLiteral("--utente"), QStringLiteral("--json")}
+            << QStringLiteral("--utente: manca il valore");
+        QTest::newRow("value missing at the end") << QStringList{QStringLiteral("--tilt")}
+                                                  << QStringLiteral("--tilt: manca il valore");
+        QTest::newRow("too large for a single")
+            << QStringList{QStringLiteral("--potenza-impegnata"), QStringLiteral("1e39")}
+            << QStringLiteral("--potenza-impegnata: valore troppo grande");
+        QTest::newRow("more modules than the phase can count")
+            << QStringList{QStringLiteral("--kit"), QStringLiteral("L1=6:5000")}
+            << QStringLiteral("--kit L1 (quantità): al massimo 2730 kit");
     }
     void badOptions() {
         QFETCH(QStringList, args);
@@ -174,44 +190,129 @@ private Q_SLOTS:
         QCOMPARE(mixed.exitCode, 2);
     }
 
+    void missingDatabase_data() {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file") << sandbox_.path(QStringLiteral("nessuno.db"))
+                                 << QStringLiteral("non esiste");
+        QTest::newRow("empty path") << QString() << QStringLiteral("--db: manca il percorso");
+    }
     void missingDatabase() {
+        QFETCH(QString, db);
+        QFETCH(QString, message);
+        QProcess p;
+        p.setProcessEnvironment(sandbox_.environment());
+        p.start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"), {QStringLiteral("--db"), db});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+
+    // Reading never writes: the file keeps its bytes and its time; several copies read at
+    // once; the program holding the file refuses them at once; a read-only file is read.
+    void readsWithoutWriting() {
+        const QString db = sandbox_.databasePath();
+        auto digest = [&] {
+            QFile f(db);
+            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(),
+                                                                          QCryptographicHash::Sha256)
+                                               : QByteArray();
+        };
+        const QByteArray before = digest();
+        const QDateTime modified = QFileInfo(db).lastModified();
+        QList<QProcess*> runs;
+        for (int i = 0; i < 12; ++i) {
+            auto* p = new QProcess(this);
+            p->setProcessEnvironment(sandbox_.environment());
+            p->start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"),
+                     {QStringLiteral("--db"), db, QStringLiteral("--key"), QString::number(kKey),
+                      QStringLiteral("--json")});
+            runs << p;
+        }
+        for (QProcess* p : runs) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            delete p;
+        }
+        QCOMPARE(digest(), before);
+        QCOMPARE(QFileInfo(db).lastModified(), modified);
+        QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+
+        {
+            // As the program holds it.
+            auto held = solvan::data::Database::openExclusive(db, 0);
+            QElapsedTimer clock;
+            clock.start();
+            const Run r = run({});
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(QStringLiteral("Il database è in uso da Solvan")),
+                     qPrintable(r.err));
+            QVERIFY(clock.elapsed() < 5000);
+        }
+
+        const QString copy = sandbox_.path(QStringLiteral("solalettura.db"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(db, copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup));
         QProcess p;
         p.setProcessEnvironment(sandbox_.environment());
         p.start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"),
-                {QStringLiteral("--db"), sandbox_.path(QStringLiteral("nessuno.db"))});
+                {QStringLiteral("--db"), copy, QStringLiteral("--key"), QString::number(kKey)});
         QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 2);
-        QVERIFY(p.readAllStandardError().contains("Impossibile trovare il file"));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     }
 
-    // A failure the window reports goes to standard error and gives status 3.
-    void windowFailureGivesStatus3() {
-        const QString copy = sandbox_.path(QStringLiteral("latitudine0.db"));
+    // Damaged reference data or a wrong key are named before any figure is computed.
+    void damagedDataIsNamed_data() {
+        QTest::addColumn<QString>("fixture");  // SQL run on a copy of the database
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("latitude 0 (older archive: rows checked)")
+            << QStringLiteral("DROP TABLE Integrita; UPDATE UNI10349K SET Latitudine=:v WHERE "
+                              "Id=2")
+            << kKey << QStringLiteral("Dati di riferimento danneggiati: località 2, colonna "
+                                      "Latitudine.");
+        QTest::newRow("a plausible value swapped (digest)")
+            << QStringLiteral("UPDATE UNI10349K SET Altitudine=(SELECT Altitudine FROM UNI10349K WHERE Id=3) "
+                              "WHERE Id=2")
+            << kKey << QStringLiteral("non corrispondono alla loro impronta");
+        QTest::newRow("wrong key") << QString() << kKey + 1
+                                   << QStringLiteral("La chiave dei dati di riferimento non "
+                                                     "corrisponde a questo database");
+    }
+    void damagedDataIsNamed() {
+        QFETCH(QString, fixture);
+        QFETCH(int, key);
+        QFETCH(QString, message);
+        const QString copy = sandbox_.path(QStringLiteral("danneggiato.db"));
         QFile::remove(copy);
         QVERIFY(QFile::copy(sandbox_.databasePath(), copy));
         {
             auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fix"));
             db.setDatabaseName(copy);
             QVERIFY(db.open());
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE UNI10349K SET Latitudine = ? WHERE Id = 2"));
-            q.addBindValue(solvan::F_CodificaTesto(QStringLiteral("0"), kKey));
-            QVERIFY(q.exec());
+            for (const QString& sql : fixture.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                QSqlQuery q(db);
+                q.prepare(sql);
+                if (sql.contains(QLatin1String(":v"))) {
+                    q.bindValue(QStringLiteral(":v"), solvan::F_CodificaTesto(QStringLiteral("0"), kKey));
+                }
+                QVERIFY2(q.exec(), qPrintable(sql));
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fix"));
         QProcess p;
         p.setProcessEnvironment(sandbox_.environment());
         p.start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"),
-                {QStringLiteral("--db"), copy, QStringLiteral("--key"), QString::number(kKey),
+                {QStringLiteral("--db"), copy, QStringLiteral("--key"), QString::number(key),
                  QStringLiteral("--localita"), QStringLiteral("2"), QStringLiteral("--json")});
         QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 3);
+        QCOMPARE(p.exitCode(), 2);
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("n. 11")), qPrintable(err));
-        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        QVERIFY(!o.isEmpty());
-        QVERIFY(!QJsonDocument(o).toJson().contains("nan"));
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(p.readAllStandardOutput().isEmpty());
     }
 
     // The composition detail's prices for one 2.5 kWp kit (10 modules) on L1 and two 3.0 kWp

@@ -303,17 +303,19 @@ private Q_SLOTS:
         QVERIFY(messages_->messages.isEmpty());
     }
 
-    // A locality at latitude 0 cannot be computed: the fault is reported once, the window
-    // keeps working on the next choice.
+    // A locality stored at latitude 0 is damaged data: it is named once, before any caption
+    // changes, and the window keeps working on the next choice.
     void faultAtLatitudeZeroIsReportedOnce() {
         setReference(QStringLiteral("UNI10349K"), QStringLiteral("Latitudine"), 2, QStringLiteral("0"));
         const Controls& c = open()->controls();
         c.cboKitFase[0]->setCurrentIndex(5);
+        const QString shown = c.lblLatitudine->text();
         messages_->clear();
         c.cboCitta->setCurrentIndex(1);
         QCOMPARE(messages_->messages.size(), 1);
-        QVERIFY2(messages_->messages[0].text.contains(QStringLiteral("n. 11")),
-                 qPrintable(messages_->messages[0].text));
+        QCOMPARE(messages_->messages[0].text,
+                 QStringLiteral("Dati di riferimento danneggiati: località 2, colonna Latitudine."));
+        QCOMPARE(c.lblLatitudine->text(), shown);
         QVERIFY(!c.lblKwhIncl[0]->text().contains(QStringLiteral("nan"), Qt::CaseInsensitive));
         messages_->clear();
         c.cboCitta->setCurrentIndex(2);
@@ -326,7 +328,8 @@ private Q_SLOTS:
         const Controls& c = open()->controls();
         c.cboKitFase[0]->setCurrentIndex(1);
         QCOMPARE(messages_->messages.size(), 1);
-        QVERIFY(messages_->messages[0].text.startsWith(QStringLiteral("Errore in fase di digitazione. 13")));
+        QCOMPARE(messages_->messages[0].text,
+                 QStringLiteral("Dati di riferimento danneggiati: kit 2, colonna PotenzaKit."));
     }
 
     void windowFitsASmallScreen() {

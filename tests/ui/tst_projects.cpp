@@ -176,6 +176,27 @@ private Q_SLOTS:
         QCOMPARE(projectCount(), 1);
     }
 
+    // Blanks around a name are dropped; a name of blanks only is refused, the dialog stays open.
+    void namesAreTrimmed() {
+        design()->cmdOK_Click();
+        save(QStringLiteral("  CASA BIANCHI \t"));
+        QVERIFY(data::Projects(glb::gDb->sql()).nameExists(QStringLiteral("CASA BIANCHI")));
+        QCOMPARE(projectCount(), 2);
+        messages_->clear();
+        save(QStringLiteral("CASA BIANCHI "));
+        QVERIFY(messages_->texts().contains(QStringLiteral("Nome già presente.")));
+        messages_->clear();
+        ui::DlgSalva dialog;
+        dialog.show();
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtnomePro"))->setText(QStringLiteral("   "));
+        dialog.OKButton_Click();
+        QCOMPARE(messages_->texts(),
+                 QStringList{QStringLiteral(
+                     "Il nome del progetto non può essere vuoto: scrivere un nome.")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(projectCount(), 2);
+    }
+
     void nothingSavedWithoutDesignOrName() {
         save(QStringLiteral("SENZA PROGETTO"));  // no design confirmed: gLuogo is empty
         QVERIFY(messages_->messages.isEmpty());

@@ -1,6 +1,7 @@
 // Start-up: the settings it reads, every way it can fail, and the exclusive hold on the
 // database (two real processes).
 #include "data/database.h"
+#include "data/integrity.h"
 #include "shell/mdifrmmain.h"
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -80,6 +82,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");  // null: no DataBase section at all
         QTest::newRow("no section") << QString();
         QTest::newRow("path holds 0") << QStringLiteral("0");
+        QTest::newRow("blank path") << QStringLiteral(" ");
     }
     void registryMissing() {
         QFETCH(QString, path);
@@ -94,60 +97,94 @@ private Q_SLOTS:
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
-    // Every other failure ends with the unexpected-error message and the failure's own text.
-    void unexpectedFailure_data() {
+    // Expected situations get one plain sentence (the engine's text, if any, in the details);
+    // anything else ends with the unexpected-error message and the failure's own text.
+    void failureAtStart_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("description");
-        QTest::newRow("key not a number")
-            << QStringLiteral("key:abc") << QStringLiteral("Tipo non corrispondente");
+        QTest::addColumn<bool>("expected");
+        const QString wrongKey = QStringLiteral(
+            "La chiave dei dati di riferimento non corrisponde a questo database (impostazione "
+            "DataBase/KeyPublic).");
+        QTest::newRow("key not a number") << QStringLiteral("key:abc") << wrongKey << true;
+        QTest::newRow("key missing") << QStringLiteral("key:") << wrongKey << true;
+        QTest::newRow("key with a fraction") << QStringLiteral("key:2.5") << wrongKey << true;
+        QTest::newRow("another key") << QStringLiteral("key:4243") << wrongKey << true;
         QTest::newRow("missing file")
-            << QStringLiteral("missing") << QStringLiteral("Impossibile trovare");
-        QTest::newRow("empty path text is tried as a file")
-            << QStringLiteral("emptypath") << QStringLiteral("Impossibile trovare");
+            << QStringLiteral("missing") << QStringLiteral("non esiste: controllare") << true;
         QTest::newRow("not a database")
-            << QStringLiteral("text") << QStringLiteral("non riconosciuto");
+            << QStringLiteral("text") << QStringLiteral("è danneggiato o non è un database")
+            << true;
+        QTest::newRow("damaged page (quick check)")
+            << QStringLiteral("corrupt") << QStringLiteral("è danneggiato o non è un database")
+            << true;
+        QTest::newRow("reference value changed")
+            << QStringLiteral("digest")
+            << QStringLiteral("Dati di riferimento danneggiati: le tabelle") << true;
         QTest::newRow("database without tables")
-            << QStringLiteral("empty-sqlite") << QStringLiteral("Manca la tabella UNI10349K");
+            << QStringLiteral("empty-sqlite") << QStringLiteral("Manca la tabella UNI10349K")
+            << false;
         QTest::newRow("Progetti without a column")
-            << QStringLiteral("no-column") << QStringLiteral("Manca la colonna nomeKitL3");
-        QTest::newRow("a folder") << QStringLiteral("folder")
-                                  << QStringLiteral("Impossibile trovare");
+            << QStringLiteral("no-column") << QStringLiteral("Manca la colonna nomeKitL3")
+            << false;
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("non esiste")
+                                  << true;
     }
-    void unexpectedFailure() {
+    void failureAtStart() {
         QFETCH(QString, setup);
         QFETCH(QString, description);
-        sandbox_->install();
+        QFETCH(bool, expected);
+        sandbox_->install(4242);
         const QString db = sandbox_->databasePath();
-        if (setup == QLatin1String("key:abc")) {
-            writeSetting(QStringLiteral("KeyPublic"), QStringLiteral("abc"));
+        auto onDatabase = [&](const QString& sql) {
+            {
+                auto c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+                c.setDatabaseName(db);
+                QVERIFY(c.open());
+                QVERIFY(QSqlQuery(c).exec(sql));
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+        };
+        if (setup.startsWith(QLatin1String("key:"))) {
+            writeSetting(QStringLiteral("KeyPublic"), setup.mid(4));
         } else if (setup == QLatin1String("missing")) {
             QVERIFY(QFile::remove(db));
-        } else if (setup == QLatin1String("emptypath")) {
-            writeSetting(QStringLiteral("PathDbPrivate"), QStringLiteral(" "));
         } else if (setup == QLatin1String("text")) {
             QFile f(db);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(QByteArray(4096, 'x'));
+        } else if (setup == QLatin1String("corrupt")) {
+            // The cell pointers of the surface table's page overwritten: its rows point
+            // outside the page.
+            int page = 0;
+            {
+                auto c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+                c.setDatabaseName(db);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                QVERIFY(q.exec(QStringLiteral(
+                    "SELECT rootpage FROM sqlite_master WHERE name='RiflettanzaK'")));
+                QVERIFY(q.next());
+                page = q.value(0).toInt();
+                q.finish();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(qint64(page - 1) * 4096 + 8));
+            f.write(QByteArray(20, '\xff'));
+        } else if (setup == QLatin1String("digest")) {
+            // One scrambled value swapped for another row's: both plausible, only the digest
+            // sees it.
+            onDatabase(QStringLiteral("UPDATE UNI10349K SET WHh7=(SELECT WHh7 FROM UNI10349K "
+                                      "WHERE Id=2) WHERE Id=1"));
         } else if (setup == QLatin1String("empty-sqlite")) {
             QVERIFY(QFile::remove(db));
-            {
-                auto c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
-                c.setDatabaseName(db);
-                QVERIFY(c.open());
-                QVERIFY(QSqlQuery(c).exec(QStringLiteral("CREATE TABLE Altro (x)")));
-                c.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+            onDatabase(QStringLiteral("CREATE TABLE Altro (x)"));
         } else if (setup == QLatin1String("no-column")) {
-            {
-                auto c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
-                c.setDatabaseName(db);
-                QVERIFY(c.open());
-                QVERIFY(QSqlQuery(c).exec(
-                    QStringLiteral("ALTER TABLE Progetti DROP COLUMN nomeKitL3")));
-                c.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+            onDatabase(QStringLiteral("ALTER TABLE Progetti DROP COLUMN nomeKitL3"));
         } else if (setup == QLatin1String("folder")) {
             writeSetting(QStringLiteral("PathDbPrivate"), sandbox_->path(QString()));
         }
@@ -155,31 +192,66 @@ private Q_SLOTS:
         QVERIFY(ui::Main() == nullptr);
         QCOMPARE(messages.messages.size(), 1);
         const auto& m = messages.messages[0];
-        QVERIFY2(m.text.startsWith(kUnexpected), qPrintable(m.text));
+        QCOMPARE(m.text.startsWith(kUnexpected), !expected);
         QVERIFY2(m.text.contains(description), qPrintable(m.text));
+        QVERIFY2(!m.text.contains(QStringLiteral("ASSISTENZA")), qPrintable(m.text));
         QCOMPARE(m.icon, ui::MsgIcon::Critical);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
         QVERIFY(glb::gDb == nullptr);
     }
 
-    void keyConversion_data() {
-        QTest::addColumn<QString>("stored");  // null: value missing
-        QTest::addColumn<int>("key");
-        QTest::newRow("missing key is 0") << QString() << 0;
-        QTest::newRow("plain") << QStringLiteral("987") << 987;
-        QTest::newRow("half goes to even (down)") << QStringLiteral("2.5") << 2;
-        QTest::newRow("half goes to even (up)") << QStringLiteral("3.5") << 4;
-    }
-    void keyConversion() {
-        QFETCH(QString, stored);
-        sandbox_->install();
-        Sandbox::settings().DeleteSetting(QStringLiteral("DataBase"), QStringLiteral("KeyPublic"));
-        if (!stored.isNull()) {
-            writeSetting(QStringLiteral("KeyPublic"), stored);
+    // An archive built before the check values existed is accepted when its rows read well
+    // with the key, and gets them at this start; a relative path lies beside the settings.
+    void olderArchiveIsAdopted() {
+        sandbox_->install(4242);
+        {
+            auto c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+            c.setDatabaseName(sandbox_->databasePath());
+            QVERIFY(c.open());
+            QVERIFY(QSqlQuery(c).exec(QStringLiteral("DROP TABLE Integrita")));
+            QVERIFY(QSqlQuery(c).exec(QStringLiteral("ALTER TABLE UNI10349K DROP COLUMN InLista")));
+            c.close();
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+        const QString settingsFolder = QFileInfo(Sandbox::settings().location()).absolutePath();
+        QVERIFY(QFile::rename(sandbox_->databasePath(), settingsFolder + QStringLiteral("/rel.db")));
+        writeSetting(QStringLiteral("PathDbPrivate"), QStringLiteral("rel.db"));
         MessageRecorder messages;
-        QVERIFY(ui::Main() != nullptr);
-        QTEST(int(glb::gKeyPublic), "key");
+        ui::MDIfrmMain* window = ui::Main();
+        QVERIFY(window != nullptr);
+        QVERIFY(messages.messages.isEmpty());
+        QVERIFY(data::hasIntegrity(glb::gDb->sql()));
+        QCOMPARE(data::verifyArchive(glb::gDb->sql(), 4242, false, glb::gPathDb),
+                 data::IntegrityState::Verified);
+    }
+    // An archive that cannot be written (an archived copy, a read-only share) opens for
+    // consultation, with a notice that saving is disabled.
+    void readOnlyArchiveOpensForConsultation() {
+        sandbox_->install(4242);
+        const QString db = sandbox_->databasePath();
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup));
+        if (QFileInfo(db).isWritable()) {
+            QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+            QSKIP("file permissions do not bind this user (root)");
+        }
+        const QByteArray before = [&] {
+            QFile f(db);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        MessageRecorder messages;
+        ui::MDIfrmMain* window = ui::Main();
+        QVERIFY(window != nullptr);
+        QVERIFY(glb::gDb->readOnly());
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].text.contains(QStringLiteral("il salvataggio è disabilitato")),
+                 qPrintable(messages.messages[0].text));
+        delete window;
+        glb::resetAll();
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // "&Esci" closes the window and releases the file: it can be opened again at once.
@@ -188,7 +260,8 @@ private Q_SLOTS:
         MessageRecorder messages;
         QPointer<ui::MDIfrmMain> window = ui::Main();
         QVERIFY(window);
-        QVERIFY_THROWS_EXCEPTION(RunError, data::Database::openExclusive(sandbox_->databasePath()));
+        QVERIFY_THROWS_EXCEPTION(RunError,
+                                 data::Database::openExclusive(sandbox_->databasePath(), 0));
         window->findChild<QAction*>(QStringLiteral("mnuesci"))->trigger();
         QVERIFY(glb::gDb == nullptr);
         QTRY_VERIFY(window.isNull() || !window->isVisible());
@@ -196,7 +269,8 @@ private Q_SLOTS:
         QVERIFY(db != nullptr);
     }
 
-    // A second copy of the program on the same file fails at its start-up, at once.
+    // A second copy of the program on the same file brings the first one to the front, says
+    // so plainly and ends at once.
     void secondInstanceFails() {
         sandbox_->install();
         QProcess first;
@@ -221,8 +295,9 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(10000));
         const QString err = QString::fromUtf8(second.readAllStandardError());
         QCOMPARE(second.exitCode(), 1);
-        QVERIFY2(err.contains(QStringLiteral("Attenzione errore inaspettato,")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("già in uso")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("errore inaspettato")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Solvan è già aperto su questo archivio")),
+                 qPrintable(err));
         QVERIFY2(clock.elapsed() < 4000, "the second copy waited on the lock");
 
         first.kill();

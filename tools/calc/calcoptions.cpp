@@ -8,6 +8,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace solvan::tools {
 
 namespace {
@@ -108,7 +112,8 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
             if (hasValue) {
                 return value;
             }
-            if (i + 1 >= arguments.size()) {
+            // An option never takes the next option as its value.
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--"))) {
                 refuse(QStringLiteral("%1: manca il valore.").arg(name));
             }
             return arguments[++i];
@@ -119,6 +124,9 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
             o.json = true;
         } else if (name == QLatin1String("--db")) {
             o.db = take();
+            if (o.db.trimmed().isEmpty()) {
+                refuse(QStringLiteral("--db: manca il percorso del database."));
+            }
         } else if (name == QLatin1String("--key")) {
             o.key = wholeNumber(name, take(), 0, 2147483647);
         } else if (name == QLatin1String("--localita")) {
@@ -138,7 +146,11 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
             }
             o.area = num::toInt16(v);
         } else if (name == QLatin1String("--potenza-impegnata")) {
-            o.potenzaImpegnata = num::toSingle(number(name, take()));
+            const double v = number(name, take());
+            if (v > double(std::numeric_limits<float>::max())) {
+                refuse(QStringLiteral("--potenza-impegnata: valore troppo grande."));
+            }
+            o.potenzaImpegnata = num::toSingle(v);
         } else if (name == QLatin1String("--consumo")) {
             const double v = number(name, take());
             if (v > 2147483647.0) {
@@ -200,6 +212,20 @@ void checkAgainstTables(const CalcOptions& o, const data::ReferenceTables& table
         const auto& kit = o.kit[std::size_t(i)];
         if (kit && !exists([&] { tables.kit(kit->id); })) {
             refuse(QStringLiteral("--kit L%1: nessun kit con Id %2.").arg(i + 1).arg(kit->id));
+        }
+        if (kit && kit->quantity > 0) {
+            // The phase's strings and modules are counted in 16-bit fields.
+            const data::ReferenceRow row = tables.kit(kit->id);
+            const double perKit = std::max(num::parseNumber(row[QStringLiteral("Nstringe")]),
+                                           num::parseNumber(row[QStringLiteral("NmoduliTot")]));
+            const double most = perKit > 0 ? std::floor(32767.0 / perKit) : 32767.0;
+            if (kit->quantity > most) {
+                refuse(QStringLiteral("--kit L%1 (quantità): al massimo %2 kit con Id %3 (i "
+                                      "moduli della fase non possono superare 32767).")
+                           .arg(i + 1)
+                           .arg(most)
+                           .arg(kit->id));
+            }
         }
     }
 }

@@ -14,6 +14,8 @@
 #include "core/numbers.h"
 #include "core/regsettings.h"
 #include "data/database.h"
+#include "data/integrity.h"
+#include "data/referencebuild.h"
 #include "data/projects.h"
 #include "data/referencetables.h"
 #include "detail/frmlistino.h"
@@ -96,19 +98,27 @@ int main(int argc, char* argv[]) {
     const QString section = QLatin1String(CRegSettings::kSectionDataBase);
     QString path = options.db;
     if (path.isEmpty()) {
-        path = settings.GetSetting(section, QLatin1String(CRegSettings::kPathDbPrivate),
-                                   QStringLiteral("0"));
-        if (path == QLatin1String("0")) {
+        path = settings.databasePath();
+        if (path.isEmpty() || path == QLatin1String("0")) {
             return fail(QStringLiteral("nessun database configurato: eseguire solvan-setup oppure "
                                        "indicare --db FILE."));
         }
     }
     try {
-        glb::gKeyPublic = options.key ? *options.key
-                                      : num::parseInt32(settings.GetSetting(
-                                            section, QLatin1String(CRegSettings::kKeyPublic),
-                                            QStringLiteral("0")));
-        glb::gDb = data::Database::openExclusive(path);
+        if (options.key) {
+            glb::gKeyPublic = *options.key;
+        } else {
+            try {
+                glb::gKeyPublic = data::parseKey(
+                    settings.GetSetting(section, QLatin1String(CRegSettings::kKeyPublic)));
+            } catch (const RunError& e) {
+                throw RunError(err::WrongKey, QString(), e.description());
+            }
+        }
+        // Reading only: the file is never written, several copies may read it at once, and
+        // the program holding it refuses this one at once.
+        glb::gDb = data::Database::openReadOnly(path);
+        data::verifyArchive(glb::gDb->sql(), glb::gKeyPublic, false, glb::gDb->path());
         glb::gModoPro = glb::kModoAT;
         tools::checkAgainstTables(options,
                                   data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic));
@@ -133,6 +143,18 @@ int main(int argc, char* argv[]) {
         glb::setCurrentProject(*project);
     } else {
         tools::loadCurrentProject(options, window->controls());
+    }
+    // The rows the design is computed from are read, and so checked, before the window uses
+    // them: a damaged row stops here, no figure is computed from it.
+    try {
+        const data::ReferenceTables tables(glb::gDb->sql(), glb::gKeyPublic);
+        tables.locality(glb::gIDLuogo);
+        tables.surface(glb::gIDalbedo);
+        for (const int kit : {int(glb::gIDKitL1), int(glb::gIDKitL2), int(glb::gIDKitL3)}) {
+            tables.kit(kit);
+        }
+    } catch (const RunError& e) {
+        return fail(e.description());
     }
     glb::gModoPro = glb::kModoApri;
     window->Form_Activate();

@@ -6,19 +6,28 @@
 // nothing else, so this is what makes a fresh installation runnable.
 //
 //   solvan-setup [--db PATH] [--localita FILE.csv] [--key N] [--force]
-//   solvan-setup --check        exit 0 when the settings point at an existing database
+//   solvan-setup --check        checks the installation and its database, prints what it found
 //
-// Exit status: 0 done, 1 --check found no usable installation, 2 error (nothing written: neither
-// the database file nor the settings).
+// An existing archive is never lost: it is held exclusively as the program holds it (refused
+// while Solvan has it open) and copied aside as solvan.db.AAAAMMGG-hhmmss.bak before anything
+// changes. --localita on an existing archive loads the new locality table into it and keeps
+// every project; --force builds a truly new file (the projects stay in the dated copy).
+//
+// Exit status: 0 done, 1 --check found a problem or the database is in use by Solvan, 2 error
+// (nothing written: neither the database file nor the settings).
 #include "core/regsettings.h"
 #include "core/runerror.h"
+#include "data/database.h"
+#include "data/integrity.h"
 #include "data/referencebuild.h"
+#include "data/referencetables.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -55,20 +64,76 @@ QString keyName() {
     return QString::fromLatin1(CRegSettings::kKeyPublic);
 }
 
-// --check: the settings name a database file that exists and a usable key.
-bool installationPresent() {
+// --check: the settings name a database file that exists and a usable key, and the file passes
+// SQLite's full integrity check, the key and digest checks and every reference row's checks.
+// Prints what it found; true when all is well.
+bool checkInstallation() {
+    QTextStream out(stdout);
     const CRegSettings s = programSettings();
-    const QString path = s.GetSetting(section(), pathName());
+    const QString path = s.databasePath();
     const QString key = s.GetSetting(section(), keyName());
-    if (path.isEmpty() || key.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        out << "Nessun database: "
+            << (path.isEmpty()
+                    ? QStringLiteral("impostazione ") + pathName() + QStringLiteral(" mancante")
+                    : QDir::toNativeSeparators(path))
+            << '.' << Qt::endl;
+        return false;
+    }
+    out << "Database: " << QDir::toNativeSeparators(path) << Qt::endl;
+    std::int32_t k = 0;
+    try {
+        k = solvan::data::parseKey(key);
+    } catch (const RunError&) {
+        out << RunError::standardDescription(solvan::err::WrongKey) << Qt::endl;
         return false;
     }
     try {
-        solvan::data::parseKey(key);
-    } catch (const RunError&) {
+        auto db = solvan::data::Database::openReadOnly(path);
+        bool ok = true;
+        QSqlQuery q(db->sql());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("PRAGMA integrity_check"));
+        QStringList integrity;
+        while (q.next()) {
+            integrity << q.value(0).toString();
+        }
+        if (integrity != QStringList{QStringLiteral("ok")}) {
+            out << "Controllo di integrità: il file è danneggiato." << Qt::endl;
+            for (const QString& line : integrity) {
+                out << "  " << line << Qt::endl;
+            }
+            ok = false;
+        } else {
+            out << "Controllo di integrità: nessun problema." << Qt::endl;
+        }
+        q.finish();
+        try {
+            const auto state = solvan::data::verifyArchive(db->sql(), k, false, path);
+            out << (state == solvan::data::IntegrityState::Verified
+                        ? "Chiave e impronta dei dati di riferimento: corrispondono."
+                        : "Chiave: le righe si leggono; valori di controllo non ancora registrati "
+                          "(verranno scritti al prossimo avvio di Solvan).")
+                << Qt::endl;
+        } catch (const RunError& e) {
+            out << e.description() << Qt::endl;
+            ok = false;
+        }
+        const QStringList problems = solvan::data::ReferenceTables(db->sql(), k).problems();
+        if (problems.isEmpty()) {
+            out << "Righe dei dati di riferimento: tutte valide." << Qt::endl;
+        } else {
+            out << "Righe dei dati di riferimento danneggiate: " << problems.size() << Qt::endl;
+            for (const QString& p : problems) {
+                out << "  " << p << Qt::endl;
+            }
+            ok = false;
+        }
+        return ok;
+    } catch (const RunError& e) {
+        out << e.description() << Qt::endl;
         return false;
     }
-    return true;
 }
 
 // Writes PathDbPrivate and KeyPublic and remembers what was there before, so that a later
@@ -113,9 +178,12 @@ private:
     bool written_ = false;
 };
 
-void fail(const QString& message) {
+void fail(const QString& message, const QString& details = {}) {
     QTextStream err(stderr);
     err << "solvan-setup: " << message << Qt::endl;
+    if (!details.isEmpty()) {
+        err << "  (" << details << ')' << Qt::endl;
+    }
 }
 
 }  // namespace
@@ -148,12 +216,15 @@ int main(int argc, char* argv[]) {
                        "casuale da 1 a %1).")
             .arg(kMaxRandomKey),
         QStringLiteral("N"));
-    const QCommandLineOption forceOption(QStringLiteral("force"),
-                                         QStringLiteral("Sostituisce un database già esistente."));
+    const QCommandLineOption forceOption(
+        QStringLiteral("force"),
+        QStringLiteral("Crea un database nuovo al posto di quello esistente (i suoi "
+                       "progetti restano solo nella copia datata)."));
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
-        QStringLiteral("Non crea nulla: esce con 0 se le impostazioni indicano un database "
-                       "esistente, con 1 altrimenti."));
+        QStringLiteral("Non crea nulla: controlla il database delle impostazioni (integrità del "
+                       "file, chiave, dati di riferimento), stampa l'esito ed esce con 0 se è "
+                       "tutto in ordine, con 1 altrimenti."));
     parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -175,16 +246,11 @@ int main(int argc, char* argv[]) {
         return kExitError;
     }
     if (parser.isSet(checkOption)) {
-        return installationPresent() ? kExitOk : kExitCheckFailed;
+        return checkInstallation() ? kExitOk : kExitCheckFailed;
     }
 
     SettingsWrite settings;
     try {
-        const std::int32_t key =
-            parser.isSet(keyOption) ? solvan::data::parseKey(parser.value(keyOption))
-                                    : static_cast<std::int32_t>(QRandomGenerator::system()->bounded(
-                                          1, kMaxRandomKey + 1));
-
         const QString target =
             QFileInfo(parser.isSet(dbOption)
                           ? parser.value(dbOption)
@@ -192,13 +258,65 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("/solvan.db"))
                 .absoluteFilePath();
         const bool force = parser.isSet(forceOption);
-        if (QFileInfo::exists(target) && !force) {
-            fail(QStringLiteral("Il database %1 esiste già: usare --force per sostituirlo.")
+        const QString localita = parser.value(localitaOption);
+        const bool exists = QFileInfo::exists(target);
+        if (exists && !force && localita.isEmpty()) {
+            fail(QStringLiteral("Il database %1 esiste già: usare --localita FILE.csv per "
+                                "caricare altre località conservando i progetti, oppure --force "
+                                "per crearne uno nuovo.")
                      .arg(QDir::toNativeSeparators(target)));
             return kExitError;
         }
+        QTextStream out(stdout);
 
-        const QString localita = parser.value(localitaOption);
+        if (exists && !force) {
+            // Another locality table for the archive in use: its key is the settings' one
+            // unless given.
+            QString keyText = parser.value(keyOption);
+            if (!parser.isSet(keyOption)) {
+                keyText = programSettings().GetSetting(section(), keyName());
+                if (keyText.isEmpty()) {
+                    fail(QStringLiteral("Manca la chiave del database %1: indicarla con --key.")
+                             .arg(QDir::toNativeSeparators(target)));
+                    return kExitError;
+                }
+            }
+            std::int32_t key = 0;
+            try {
+                key = solvan::data::parseKey(keyText);
+            } catch (const RunError&) {
+                throw RunError(solvan::err::WrongKey);
+            }
+            const QByteArray content = [&] {
+                QFile f(localita);
+                if (!f.open(QIODevice::ReadOnly)) {
+                    throw RunError(solvan::err::FileNotFound,
+                                   QStringLiteral("Impossibile leggere il file %1: %2.")
+                                       .arg(QDir::toNativeSeparators(localita), f.errorString()));
+                }
+                return f.readAll();
+            }();
+            const solvan::data::CsvTable table =
+                solvan::data::parseLocalities(content, QFileInfo(localita).fileName());
+            solvan::data::ReplaceOptions options;
+            options.target = target;
+            options.key = key;
+            options.beforeCommit = [&] { settings.write(target, key); };
+            const solvan::data::ReplaceResult r = solvan::data::replaceLocalities(table, options);
+            out << "Località caricate in " << QDir::toNativeSeparators(target) << " da "
+                << QDir::toNativeSeparators(localita) << ":\n"
+                << "  " << table.rows.size() << " località nell'elenco (" << r.added << " nuove, "
+                << r.kept << " già presenti), " << r.unlisted
+                << " non più in elenco conservate per i progetti salvati.\n"
+                << "I progetti salvati sono conservati. Copia del database precedente: "
+                << QDir::toNativeSeparators(r.backup) << Qt::endl;
+            return kExitOk;
+        }
+
+        const std::int32_t key =
+            parser.isSet(keyOption) ? solvan::data::parseKey(parser.value(keyOption))
+                                    : static_cast<std::int32_t>(QRandomGenerator::system()->bounded(
+                                          1, kMaxRandomKey + 1));
         const solvan::data::ReferenceData data = solvan::data::loadReferenceData(localita);
 
         solvan::data::BuildOptions options;
@@ -206,24 +324,31 @@ int main(int argc, char* argv[]) {
         options.key = key;
         options.force = force;
         options.beforeReplace = [&] { settings.write(target, key); };
-        solvan::data::buildReferenceDatabase(data, options);
+        const solvan::data::BuildResult built = solvan::data::buildReferenceDatabase(data, options);
 
-        QTextStream out(stdout);
         out << "Database creato: " << QDir::toNativeSeparators(target) << '\n'
             << "  " << data.localities.rows.size() << QStringLiteral(" località");
         if (!localita.isEmpty()) {
             out << " (da " << QDir::toNativeSeparators(localita) << ')';
         }
         out << ", " << data.surfaces.rows.size() << " tipi di superficie, " << data.kits.rows.size()
-            << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n"
-            << "Impostazioni scritte in: " << QDir::toNativeSeparators(programSettings().location())
+            << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n";
+        if (!built.backup.isEmpty()) {
+            out << "I progetti del database precedente NON sono stati riportati nel nuovo: sono "
+                   "conservati nella copia "
+                << QDir::toNativeSeparators(built.backup) << '\n';
+        }
+        out << "Impostazioni scritte in: " << QDir::toNativeSeparators(programSettings().location())
             << '\n'
             << "  sezione " << section() << ": " << pathName() << ", " << keyName() << '.'
             << Qt::endl;
         return kExitOk;
     } catch (const RunError& e) {
         settings.undo();
-        fail(e.description());
+        fail(e.description(), e.details());
+        if (e.number() == solvan::err::FileInUse) {
+            return kExitCheckFailed;
+        }
     } catch (const std::exception& e) {
         settings.undo();
         fail(QString::fromLocal8Bit(e.what()));

@@ -100,7 +100,8 @@ void DlgSalva::showEvent(QShowEvent* event) {
 
 void DlgSalva::OKButton_Click() {
     using namespace glb;
-    const QString name = txtnomePro_->text();
+    // Blanks around a name are never part of it: "CASA " and "CASA" are one project.
+    const QString name = txtnomePro_->text().trimmed();
     // Against the list loaded when the dialog opened, exactly: the dialog stays open for
     // another name.
     for (int i = 0; i < cboNomePro_->count(); ++i) {
@@ -109,9 +110,15 @@ void DlgSalva::OKButton_Click() {
             return;
         }
     }
-    // Nothing to save: no design confirmed or opened, or no name.
-    if (gLuogo.isEmpty() || name.isEmpty()) {
+    // Nothing to save: no design confirmed or opened, or nothing typed.
+    if (gLuogo.isEmpty() || txtnomePro_->text().isEmpty()) {
         accept();
+        return;
+    }
+    // Blanks only: refused, the dialog stays open for a real name.
+    if (name.isEmpty()) {
+        MsgBox(QStringLiteral("Il nome del progetto non può essere vuoto: scrivere un nome."),
+               MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
     if (MsgBox(QStringLiteral("Inserire un nuovo progetto?"), MsgButtons::YesNo) != MsgResult::Yes) {
