@@ -163,11 +163,23 @@ QToolButton* MDIfrmMain::addButton(const char* name, const QString& caption, con
     return button;
 }
 
-void MDIfrmMain::MDIForm_Load() { refreshTitle(); }
+void MDIfrmMain::MDIForm_Load() {
+    refreshTitle();
+    // An archive on a read-only file or medium is for consultation: nothing can be written.
+    if (glb::gDb && glb::gDb->readOnly()) {
+        for (const char* name : {"mnuSalva", "mnuCancella"}) {
+            QAction* a = findChild<QAction*>(QLatin1String(name));
+            a->setEnabled(false);
+            a->setToolTip(QStringLiteral("Archivio in sola lettura"));
+        }
+    }
+}
 
 void MDIfrmMain::refreshTitle() {
+    const bool readOnly = glb::gDb && glb::gDb->readOnly();
     setWindowTitle(app::title() + QStringLiteral(" - ") + app::company() + QStringLiteral(" - ") +
-                   glb::projectDisplayName());
+                   glb::projectDisplayName() +
+                   (readOnly ? QStringLiteral(" (sola lettura)") : QString()));
 }
 
 void refreshProjectTitles() {

@@ -156,6 +156,8 @@ void frmUno::Form_Load() {
     endBatch();
     baseline_ = projectTexts();
     refreshTitle();
+    // Applica writes to the archive: not on one opened for consultation only.
+    c_.cmdApplica->setEnabled(!(glb::gDb && glb::gDb->readOnly()));
 }
 
 void frmUno::showEvent(QShowEvent* event) {

@@ -203,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(projectCount(), 1);
         design()->cmdOK_Click();
         save(QString());
-        QVERIFY(messages_->messages.isEmpty());
+        QCOMPARE(messages_->texts(),
+                 QStringList{QStringLiteral("Il nome del progetto non può essere vuoto: scrivere un nome.")});
         messages_->answers.clear();
         // Answering No writes nothing either.
         ui::DlgSalva dialog;

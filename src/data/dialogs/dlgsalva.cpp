@@ -110,12 +110,13 @@ void DlgSalva::OKButton_Click() {
             return;
         }
     }
-    // Nothing to save: no design confirmed or opened, or nothing typed.
-    if (gLuogo.isEmpty() || txtnomePro_->text().isEmpty()) {
+    // Nothing to save: no design confirmed or opened (the main window says so before opening
+    // this dialog).
+    if (gLuogo.isEmpty()) {
         accept();
         return;
     }
-    // Blanks only: refused, the dialog stays open for a real name.
+    // Nothing typed, or blanks only: refused, the dialog stays open for a real name.
     if (name.isEmpty()) {
         MsgBox(QStringLiteral("Il nome del progetto non può essere vuoto: scrivere un nome."),
                MsgButtons::Ok, MsgIcon::Critical);
