@@ -278,7 +278,58 @@ bool Projects::nameExists(const QString& name) const {
     return q.next();
 }
 
-std::int32_t Projects::insert(const ProjectRecord& project) {
+namespace {
+
+const QString kFinanceTable = QStringLiteral("ParametriFinanziari");
+
+bool hasFinanceTable(const QSqlDatabase& db) { return db.tables().contains(kFinanceTable, Qt::CaseInsensitive); }
+
+// Replaces the parameters of project `id` (inside the caller's transaction).
+void writeFinance(QSqlDatabase& db, std::int32_t id, const ProjectValues& values) {
+    QSqlQuery q(db);
+    if (!hasFinanceTable(db)) {
+        if (values.isEmpty()) {
+            return;
+        }
+        if (!q.exec(QStringLiteral("CREATE TABLE %1 (IDProgetto INTEGER NOT NULL, Chiave TEXT NOT "
+                                   "NULL, Valore TEXT NOT NULL, PRIMARY KEY (IDProgetto, Chiave))")
+                        .arg(kFinanceTable))) {
+            fail(QStringLiteral("Creazione della tabella dei parametri finanziari non riuscita."),
+                 q.lastError());
+        }
+    }
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE IDProgetto = ?").arg(kFinanceTable));
+    q.addBindValue(id);
+    execOrFail(q, QStringLiteral("Salvataggio dei parametri finanziari non riuscito."));
+    q.prepare(QStringLiteral("INSERT INTO %1 (IDProgetto, Chiave, Valore) VALUES (?, ?, ?)")
+                  .arg(kFinanceTable));
+    for (const auto& [key, value] : values) {
+        q.addBindValue(id);
+        q.addBindValue(key);
+        q.addBindValue(value.isNull() ? QString(QLatin1String("")) : value);
+        execOrFail(q, QStringLiteral("Salvataggio dei parametri finanziari non riuscito."));
+    }
+}
+
+}  // namespace
+
+ProjectValues Projects::finance(std::int32_t id) const {
+    ProjectValues out;
+    if (!hasFinanceTable(db_)) {
+        return out;
+    }
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT Chiave, Valore FROM %1 WHERE IDProgetto = ? ORDER BY rowid")
+                  .arg(kFinanceTable));
+    q.addBindValue(id);
+    execOrFail(q, QStringLiteral("Lettura dei parametri finanziari non riuscita."));
+    while (q.next()) {
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    return out;
+}
+
+std::int32_t Projects::insert(const ProjectRecord& project, const ProjectValues& finance) {
     return inTransaction(db_, [&] {
         QStringList marks;
         for (int i = 0; i < kColumns.size(); ++i) {
@@ -290,7 +341,9 @@ std::int32_t Projects::insert(const ProjectRecord& project) {
                   QLatin1Char(')'));
         bindAll(q, columnValues(project));
         execOrFail(q, QStringLiteral("Salvataggio del progetto non riuscito."));
-        return num::toInt32(q.lastInsertId().toDouble());
+        const std::int32_t id = num::toInt32(q.lastInsertId().toDouble());
+        writeFinance(db_, id, finance);
+        return id;
     });
 }
 
@@ -321,7 +374,8 @@ ProjectRecord projectFromTexts(const ProjectTexts& t) {
     return p;
 }
 
-bool Projects::update(std::int32_t id, const ProjectTexts& t) {
+bool Projects::update(std::int32_t id, const ProjectTexts& t,
+                      const std::optional<ProjectValues>& finance) {
     // Convert every field first: a text the column cannot take stops here, before any write.
     const ProjectRecord p = projectFromTexts(t);
     return inTransaction(db_, [&] {
@@ -337,7 +391,11 @@ bool Projects::update(std::int32_t id, const ProjectTexts& t) {
         bindAll(q, v);
         q.addBindValue(id);
         execOrFail(q, QStringLiteral("Aggiornamento del progetto non riuscito."));
-        return q.numRowsAffected() > 0;
+        const bool found = q.numRowsAffected() > 0;
+        if (found && finance) {
+            writeFinance(db_, id, *finance);
+        }
+        return found;
     });
 }
 
@@ -347,7 +405,13 @@ bool Projects::remove(std::int32_t id) {
         q.prepare(QStringLiteral("DELETE FROM Progetti WHERE id = ?"));
         q.addBindValue(id);
         execOrFail(q, QStringLiteral("Eliminazione del progetto non riuscita."));
-        return q.numRowsAffected() > 0;
+        const bool found = q.numRowsAffected() > 0;
+        if (found && hasFinanceTable(db_)) {
+            q.prepare(QStringLiteral("DELETE FROM %1 WHERE IDProgetto = ?").arg(kFinanceTable));
+            q.addBindValue(id);
+            execOrFail(q, QStringLiteral("Eliminazione del progetto non riuscita."));
+        }
+        return found;
     });
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -65,6 +66,11 @@ struct ProjectTexts {
 // NomeProgetto and id stay empty.
 ProjectRecord projectFromTexts(const ProjectTexts& texts);
 
+// Further values stored with a project, as (key, text) pairs: the parameters of its financial
+// analysis. They live in a table of their own, ParametriFinanziari, created by the first save
+// that has some (archives of earlier releases have none: every project then has none).
+using ProjectValues = QList<QPair<QString, QString>>;
+
 class Projects {
 public:
     explicit Projects(QSqlDatabase db) : db_(std::move(db)) {}
@@ -79,16 +85,23 @@ public:
     // table's text comparison does.
     bool nameExists(const QString& name) const;
 
-    // Stores a new project (its id is given by the database) and returns the id.
-    std::int32_t insert(const ProjectRecord& project);
+    // Stores a new project (its id is given by the database) with its financial parameters,
+    // and returns the id.
+    std::int32_t insert(const ProjectRecord& project, const ProjectValues& finance = {});
+
+    // The financial parameters stored with project `id`; empty when it has none.
+    ProjectValues finance(std::int32_t id) const;
 
     // Rewrites project `id` from the window's texts; the name and the id never change.
     // Returns false (and writes nothing) when there is no such row. A text that its column
     // cannot take (not a number, out of range) raises RunError(err::TypeMismatch or
     // err::Overflow) naming the field, and nothing is written.
-    bool update(std::int32_t id, const ProjectTexts& texts);
+    // With `finance`, the stored parameters are replaced by those given, in the same
+    // transaction.
+    bool update(std::int32_t id, const ProjectTexts& texts,
+                const std::optional<ProjectValues>& finance = std::nullopt);
 
-    // Deletes project `id`; false when there is no such row.
+    // Deletes project `id` and what is stored with it; false when there is no such row.
     bool remove(std::int32_t id);
 
 private:

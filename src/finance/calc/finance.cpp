@@ -144,6 +144,24 @@ QString parameterText(const Parameters& p, const QString& key) {
     return number(i->percent ? std::round(v * 1e10) / 1e8 : v);
 }
 
+QList<QPair<QString, QString>> parameterTexts(const Parameters& p) {
+    QList<QPair<QString, QString>> out{{QStringLiteral("tetto"), parameterText(p, QStringLiteral("tetto"))}};
+    for (const ParameterInfo& i : parameterTable()) {
+        const QString key = QString::fromLatin1(i.key);
+        out.append({key, parameterText(p, key)});
+    }
+    out.append({QStringLiteral("manutenzione"), parameterText(p, QStringLiteral("manutenzione"))});
+    return out;
+}
+
+Parameters parametersFromTexts(const QList<QPair<QString, QString>>& texts) {
+    Parameters p;
+    for (const auto& [key, value] : texts) {
+        setParameter(p, key, value);
+    }
+    return p;
+}
+
 std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
     const bool positive = std::any_of(flows.begin(), flows.end(), [](double f) { return f > 0; });
     const bool negative = std::any_of(flows.begin(), flows.end(), [](double f) { return f < 0; });

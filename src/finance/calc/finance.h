@@ -31,6 +31,8 @@
 // force, which is why every one of them is a parameter.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -85,6 +87,12 @@ const std::vector<ParameterInfo>& parameterTable();
 void setParameter(Parameters& p, const QString& key, const QString& value);
 // The shown value of a parameter ("10" for iva = 0.10; "" for the default maintenance).
 QString parameterText(const Parameters& p, const QString& key);
+
+// Every parameter as (key, shown text), "tetto" and "manutenzione" included: how a project
+// stores them. Back from such a list, a key left out keeps its default; a bad entry raises
+// the RunError of setParameter.
+QList<QPair<QString, QString>> parameterTexts(const Parameters& p);
+Parameters parametersFromTexts(const QList<QPair<QString, QString>>& texts);
 
 // What the analysis needs from the design.
 struct PlantFigures {
