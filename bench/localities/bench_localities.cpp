@@ -5,8 +5,11 @@
 //   BM_BuildNameIndex      fold the 7,894 names into the search index
 //   BM_Keystroke/<n>       one keystroke: the first n letters of "cortina d'ampezzo" typed
 //   BM_SortItalian         the list's Italian order of the 7,894 names
+//   BM_Import/<n>          import of sample n (0 monthly CSV, 1 monthly JSON, 2 TMY CSV,
+//                          3 TMY JSON.gz, 4 TMY EPW.gz, 5 generic EPW.gz), from memory
 // The database build must stay within 2 s and a keystroke within 30 ms.
 #include "localities/derivation.h"
+#include "localities/importers.h"
 #include "localities/search.h"
 #include "localities/sourcecsv.h"
 
@@ -96,6 +99,23 @@ void BM_SortItalian(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SortItalian)->Unit(benchmark::kMillisecond);
+
+void BM_Import(benchmark::State& state) {
+    static const char* const kSamples[] = {"Monthlydata_46.025_11.126_SA3_2005_2023.csv",
+                                           "Monthlydata_42.000_12.215_SA2_2013_2020-49.json",
+                                           "tmy_45.000_8.000_2005_2023.csv",
+                                           "tmy_45.000_8.000_2005_2023.json.gz",
+                                           "tmy_45.000_8.000_2005_2023.epw.gz",
+                                           "ITA_LZ_Roma-Ciampino.AP.162390_TMYx.2009-2023.epw.gz"};
+    const char* name = kSamples[state.range(0)];
+    const QByteArray content =
+        readAll((QByteArray(SOLVAN_SHARED_SAMPLES "/pvgis/") + name).constData());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(importClimate(content, QString::fromLatin1(name)));
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_Import)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
