@@ -50,7 +50,7 @@ QByteArray gunzip(const QByteArray& in, const QString& fileName) {
         refuse(fileName, QStringLiteral("impossibile decomprimere il file."));
     }
     QByteArray out;
-    out.resize(qMax<qsizetype>(in.size() * 8, 1 << 16));
+    out.resize(qMin(qMax<qsizetype>(in.size() * 8, 1 << 16), kMaxBytes));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
     z.avail_in = uInt(in.size());
     qsizetype produced = 0;

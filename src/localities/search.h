@@ -19,12 +19,12 @@
 //
 // Order: Italian dictionary order, in which case and accents do not move a name: the names
 // are compared by their folded form first ("Agliè" among the "Agl…", "L'Aquila" among the
-// "L…"), code point by code point, so blank < "'" < "-" < "/" < digits < letters (as the
-// Italian collation of the Unicode tables has them); names whose folded forms are equal are
-// put in a fixed order by their exact text (lower case before upper case, the plain letter
-// before the accented one). A folding-based comparison is used instead of the platform's
-// collation because it gives the same order everywhere, with or without ICU and whatever the
-// installed locales.
+// "L…"), code point by code point, so blank < "'" < "-" < "/" < digits < letters, as in the
+// Italian collation of the Unicode tables; names whose folded forms are equal are put in a
+// fixed order by their exact text (lower case before upper case, the plain letter before the
+// accented one). On the 7,894 comuni this is the order ICU's Italian collation (QCollator
+// it_IT) gives, name for name; it is used instead of the platform's collation because it
+// gives that order everywhere, with or without ICU and whatever locales are installed.
 #pragma once
 
 #include <QString>
