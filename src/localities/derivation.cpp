@@ -153,8 +153,8 @@ StationNetwork::StationNetwork(const std::vector<Station>& stations) {
 }
 
 DerivedLocality StationNetwork::derive(const Comune& comune) const {
-    // The three nearest by (distance, id). The same arithmetic as haversineKm, with the
-    // station terms computed once.
+    // The three nearest by (distance, id), with the arithmetic of haversineKm and the
+    // station's cosine computed once.
     struct Near {
         double km;
         const Prepared* p;
