@@ -563,7 +563,9 @@ void frmUno::cmdApplica_Click() {
     bool written = false;
     if (glb::gIDProgetto != 0) {
         try {
-            written = data::Projects(glb::gDb->sql()).update(glb::gIDProgetto, projectTexts());
+            written = data::Projects(glb::gDb->sql())
+                          .update(glb::gIDProgetto, projectTexts(),
+                                  finance::parameterTexts(glb::gFinanza));
         } catch (const RunError& e) {
             S_MostraErrore(e);
             return;

@@ -415,6 +415,37 @@ private Q_SLOTS:
         delete main;
     }
 
+    // The financial parameters travel with the project: saved, opened, rewritten by Applica,
+    // deleted with it.
+    void financialParametersAreStoredWithTheProject() {
+        ui::frmUno* w = design();
+        w->cmdOK_Click();
+        finance::setParameter(glb::gFinanza, QStringLiteral("iva"), QStringLiteral("22"));
+        finance::setParameter(glb::gFinanza, QStringLiteral("manutenzione"), QStringLiteral("150"));
+        save(QStringLiteral("CON FINANZA"));
+        const std::int32_t id = glb::gIDProgetto;
+        glb::gFinanza = finance::Parameters{};
+        pick(QStringLiteral("CON FINANZA"));
+        QCOMPARE(glb::gFinanza.iva, 0.22);
+        QCOMPARE(glb::gFinanza.manutenzione, std::optional<double>(150));
+
+        w = ui::frmUno::instance();
+        w->show();
+        finance::setParameter(glb::gFinanza, QStringLiteral("tetto"), QStringLiteral("terrazzo"));
+        w->cmdApplica_Click();
+        const finance::Parameters stored =
+            finance::parametersFromTexts(data::Projects(glb::gDb->sql()).finance(id));
+        QCOMPARE(stored.tetto, finance::Tetto::Terrazzo);
+        QCOMPARE(stored.iva, 0.22);
+
+        // An older project has none: the defaults apply.
+        pick(QStringLiteral("PROGETTO ESEMPIO"));
+        QVERIFY(glb::gFinanza == finance::Parameters{});
+
+        QVERIFY(data::Projects(glb::gDb->sql()).remove(id));
+        QVERIFY(data::Projects(glb::gDb->sql()).finance(id).isEmpty());
+    }
+
     // Ids beyond the 16-bit range still open and delete.
     void largeIds() {
         QSqlQuery q(glb::gDb->sql());

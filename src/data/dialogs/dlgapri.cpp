@@ -46,9 +46,21 @@ void DlgApri::OKButton_Click() {
         QDialog::reject();
         return;
     }
+    // The financial parameters stored with it; a stored value the analysis cannot take is
+    // named, and the analysis starts from the defaults.
+    finance::Parameters parameters;
+    try {
+        parameters = finance::parametersFromTexts(data::Projects(gDb->sql()).finance(picked_->id));
+    } catch (const RunError& e) {
+        MsgBox(QStringLiteral("Progetto «%1»: parametri finanziari non validi, si usano quelli "
+                              "predefiniti. %2")
+                   .arg(picked_->NomeProgetto, e.description()),
+               MsgButtons::Ok, MsgIcon::Critical);
+    }
     gIDProgetto = picked_->id;
     gNomeProgetto = picked_->NomeProgetto;
     setCurrentProject(*picked_);
+    gFinanza = parameters;
     gConfermato = true;
     gDaSalvare = false;
     gModoPro = kModoApri;

@@ -135,7 +135,7 @@ void DlgSalva::OKButton_Click() {
     data::ProjectRecord p = currentProject();
     p.NomeProgetto = name;
     // The saved project becomes the open one: Applica rewrites it from now on.
-    gIDProgetto = projects.insert(p);
+    gIDProgetto = projects.insert(p, finance::parameterTexts(gFinanza));
     gNomeProgetto = name;
     gDaSalvare = false;
     refreshProjectTitles();
