@@ -345,6 +345,31 @@ private Q_SLOTS:
         QVERIFY(r.out.contains(QStringLiteral("Prezzo di listino con struttura su terrazzo: 29128 €")));
         QVERIFY(r.out.contains(QStringLiteral("Prezzo di listino con struttura su falda:    28274 €")));
     }
+
+    // The financial analysis of the design: defaults, options over them, null without energy,
+    // refusals before anything is computed.
+    void financialAnalysis() {
+        const QJsonObject plain = json({QStringLiteral("--kit"), QStringLiteral("L1=6:2")});
+        const QJsonObject f = plain[QStringLiteral("finanza")].toObject();
+        QCOMPARE(f[QStringLiteral("flussi")].toArray().size(), 26);  // years 0 … 25
+        const QJsonObject year0 = f[QStringLiteral("flussi")].toArray()[0].toObject();
+        QCOMPARE(year0[QStringLiteral("flusso")].toDouble(), -f[QStringLiteral("investimento")].toDouble());
+        QVERIFY(f[QStringLiteral("van")].isDouble());
+
+        // VAT 22 % instead of 10 %: the investment grows by 12/110.
+        const QJsonObject vat = json({QStringLiteral("--kit"), QStringLiteral("L1=6:2"),
+                                      QStringLiteral("--finanza"), QStringLiteral("iva=22")});
+        const double i10 = f[QStringLiteral("investimento")].toDouble();
+        const double i22 = vat[QStringLiteral("finanza")].toObject()[QStringLiteral("investimento")].toDouble();
+        QVERIFY(qAbs(i22 - i10 * 1.22 / 1.10) < 1e-6);
+
+        QVERIFY(json({})[QStringLiteral("finanza")].isNull());  // no kit, no energy
+
+        const Run bad = run({QStringLiteral("--finanza"), QStringLiteral("autoconsumo=150")});
+        QCOMPARE(bad.exitCode, 2);
+        QVERIFY2(bad.err.contains(QStringLiteral("Quota autoconsumata")), qPrintable(bad.err));
+        QCOMPARE(run({QStringLiteral("--finanza"), QStringLiteral("sconto")}).exitCode, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSolvanCalc)

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/runerror.h"
+#include "finance/calc/finance.h"
 #include "data/referencetables.h"
 #include "shell/sharedstate.h"
 
@@ -89,6 +90,8 @@ QString calcUsage() {
         "  --utente TESTO            nome dell'utente\n"
         "  --note TESTO              note\n"
         "  --progetto ID             calcola il progetto salvato con questo numero (id)\n"
+        "  --finanza CHIAVE=VALORE   parametro dell'analisi finanziaria (ripetibile; percentuali\n"
+        "                            come numeri, es. iva=10; vedere il README)\n"
         "  --passi FILE              poi applica le azioni del file, una per riga, come le farebbe\n"
         "                            il progettista (- per lo standard input); vedere il README\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
@@ -167,6 +170,22 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
             o.utente = take();
         } else if (name == QLatin1String("--note")) {
             o.note = take();
+        } else if (name == QLatin1String("--finanza")) {
+            const QString pair = take();
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            if (eq <= 0) {
+                refuse(QStringLiteral("--finanza: \"%1\" non è nella forma CHIAVE=VALORE (ad "
+                                      "esempio iva=10).")
+                           .arg(pair));
+            }
+            // Checked now, so that a wrong key or value stops before anything is computed.
+            finance::Parameters check;
+            try {
+                finance::setParameter(check, pair.left(eq).trimmed(), pair.mid(eq + 1));
+            } catch (const RunError& e) {
+                refuse(QStringLiteral("--finanza: ") + e.description());
+            }
+            o.finanza.append({pair.left(eq).trimmed(), pair.mid(eq + 1)});
         } else if (name == QLatin1String("--passi")) {
             o.passi = take();
             if (o.passi->isEmpty()) {

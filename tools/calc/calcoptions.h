@@ -4,6 +4,8 @@
 
 #include "sizing/frmuno.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,7 @@ struct CalcOptions {
     std::optional<QString> linea, utente, note;
     std::optional<std::int32_t> progetto;  // a saved project instead of the design options
     std::optional<QString> passi;          // a script of actions to replay, "-" = stdin
+    QList<QPair<QString, QString>> finanza;  // financial parameters given, in order
 };
 
 // Reads the command line (the program name first). A bad option raises RunError with an

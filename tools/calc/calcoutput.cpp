@@ -38,7 +38,8 @@ QString cell(const QString& text, int width) {
 
 }  // namespace
 
-QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d) {
+QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d,
+                   const QJsonObject& extra) {
     QJsonObject o;
     o[QStringLiteral("cboCitta")] = c.cboCitta->currentText();
     o[QStringLiteral("lblAslm")] = c.lblAslm->text();
@@ -100,6 +101,9 @@ QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls
     detail[QStringLiteral("txtPzFalda")] = texts(d.txtPzFalda);
     detail[QStringLiteral("txtTOTPzFalda")] = d.txtTOTPzFalda->text();
     o[QStringLiteral("frmListino")] = detail;
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        o[it.key()] = it.value();
+    }
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 

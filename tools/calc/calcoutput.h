@@ -5,13 +5,16 @@
 #include "detail/frmlistino.h"
 #include "sizing/frmuno.h"
 
+#include <QJsonObject>
 #include <QString>
 
 namespace solvan::tools {
 
 // `detail` is the composition detail filled from the same design: its price fields go into
 // the JSON object "frmListino" and into the report's priced composition.
-QString jsonReport(const ui::frmUno::Controls& window, const ui::frmListino::Controls& detail);
+// `extra` holds further top-level keys (the financial analysis).
+QString jsonReport(const ui::frmUno::Controls& window, const ui::frmListino::Controls& detail,
+                   const QJsonObject& extra = {});
 QString readableReport(const ui::frmUno::Controls& window, const ui::frmListino::Controls& detail);
 
 }  // namespace solvan::tools

@@ -22,7 +22,9 @@
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
+#include "finance/frmfinanza.h"
 #include "sizing/designsteps.h"
+#include "tools/calc/financeoutput.h"
 #include "sizing/frmuno.h"
 #include "tools/calc/calcoptions.h"
 #include "tools/calc/calcoutput.h"
@@ -141,6 +143,13 @@ int main(int argc, char* argv[]) {
         glb::gIDProgetto = project->id;
         glb::gNomeProgetto = project->NomeProgetto;
         glb::setCurrentProject(*project);
+        try {
+            glb::gFinanza = finance::parametersFromTexts(
+                data::Projects(glb::gDb->sql()).finance(project->id));
+        } catch (const RunError& e) {
+            return fail(QStringLiteral("--progetto: parametri finanziari non validi: ") +
+                        e.description());
+        }
     } else {
         tools::loadCurrentProject(options, window->controls());
     }
@@ -184,9 +193,25 @@ int main(int argc, char* argv[]) {
     ui::frmListino* detail = ui::frmListino::instance();
     detail->Form_Activate();
 
-    const QString out = options.json
-                            ? tools::jsonReport(window->controls(), detail->controls())
-                            : tools::readableReport(window->controls(), detail->controls());
+    // The financial analysis of the design shown: the project's parameters (or the defaults),
+    // then those given on the command line.
+    for (const auto& [key, value] : options.finanza) {
+        finance::setParameter(glb::gFinanza, key, value);
+    }
+    std::optional<finance::Result> analysis;
+    QString whyNone;
+    try {
+        analysis = finance::analyse(glb::gFinanza, ui::currentPlantFigures());
+    } catch (const RunError& e) {
+        whyNone = e.description();
+    }
+
+    const QString out =
+        options.json
+            ? tools::jsonReport(window->controls(), detail->controls(),
+                                {{QStringLiteral("finanza"), tools::financeJson(analysis)}})
+            : tools::readableReport(window->controls(), detail->controls()) +
+                  tools::financeReport(analysis, whyNone);
     std::fputs(qUtf8Printable(out), stdout);
     return reported ? 3 : 0;
 }

@@ -54,11 +54,12 @@ const ParameterInfo* info(const QString& key) {
 void checkRange(const ParameterInfo& i, double shown) {
     if (!std::isfinite(shown) || shown < i.minimum || shown > i.maximum ||
         (i.whole && shown != std::floor(shown))) {
-        refuse(QStringLiteral("%1: il valore deve essere %2 da %3 a %4 %5 (ora: %6).")
+        refuse(QStringLiteral("%1: il valore deve essere %2 tra %3 e %4 %5 (ora: %6).")
                    .arg(QString::fromUtf8(i.label),
-                        i.whole ? QStringLiteral("un numero intero") : QStringLiteral("compreso"),
+                        i.whole ? QStringLiteral("un numero intero") : QStringLiteral("un numero"),
                         number(i.minimum), number(i.maximum), QString::fromUtf8(i.unit),
-                        number(shown)));
+                        number(shown))
+                   .replace(QStringLiteral("  ("), QStringLiteral(" (")));
     }
 }
 

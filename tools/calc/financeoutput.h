@@ -1,0 +1,22 @@
+// The financial analysis in solvan-calc's outputs: the JSON object "finanza" and the lines of
+// the readable report.
+#pragma once
+
+#include "finance/calc/finance.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace solvan::tools {
+
+// {"investimento", "van", "tir" (percent or null), "rientro_anni", "rientro_attualizzato_anni",
+// "lcoe", "flussi": [{"anno", "energia", ... "cumulato_attualizzato"} per year 0 … anni]},
+// every number unrounded; null when there is no analysis (a design without energy).
+QJsonValue financeJson(const std::optional<finance::Result>& result);
+
+// The readable summary: the four figures, or why there are none.
+QString financeReport(const std::optional<finance::Result>& result, const QString& whyNone);
+
+}  // namespace solvan::tools
