@@ -326,6 +326,14 @@ QString F_OreEquivalenti(float q) {
     return text;
 }
 
+float F_SommaAnnua(const std::array<float, 12>& daily) {
+    double sum = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        sum += static_cast<double>(daily[i]) * kGiorniMese[i];
+    }
+    return num::toSingle(arith::finite(sum));
+}
+
 IrraResult S_IrraPianoIncli(const IrraInput& input) {
     const double latitude = readDegrees(input.lblLatitudine);
     const double tilt = readDegrees(input.txtTilt);
@@ -340,18 +348,14 @@ IrraResult S_IrraPianoIncli(const IrraInput& input) {
 
     IrraResult res;
     res.Ht = plane.year(H);
-    double sumH = 0;
-    double sumHt = 0;
     for (std::size_t i = 0; i < 12; ++i) {
         const int month = static_cast<int>(i) + 1;
         res.lblKwhIncl[i] = num::formatNumber(res.Ht[i], kFormatoMese);
         res.chart[2 * i] = ChartPoint{1, month, ChartValue(res.Ht[i])};
         res.chart[2 * i + 1] = ChartPoint{2, month, ChartValue(H[i])};
-        sumH += static_cast<double>(H[i]) * kGiorniMese[i];
-        sumHt += static_cast<double>(res.Ht[i]) * kGiorniMese[i];
     }
-    const float Sh = num::toSingle(arith::finite(sumH));
-    const float St = num::toSingle(arith::finite(sumHt));
+    const float Sh = F_SommaAnnua(H);
+    const float St = F_SommaAnnua(res.Ht);
 
     res.gSommaOrizKWh = Sh;
     res.gSommaOrizMJ = num::toSingle(static_cast<double>(Sh) * kMJ);

@@ -137,6 +137,10 @@ private:
     double groundFactor_;  // ρ · (1 - cos β) / 2, the ground the plane sees
 };
 
+// Yearly sum of twelve monthly means per day, kWh/m² per year: Σ daily(m) · days(m) added in
+// double precision and kept in single, as every yearly figure of the window.
+float F_SommaAnnua(const std::array<float, 12>& daily);
+
 // One month from degrees, for tests and one-off checks.
 MonthIrradiation F_IrraMese(double latitudeDeg, double tiltDeg, double azimuthDeg, float albedo,
                             int m, float H);
