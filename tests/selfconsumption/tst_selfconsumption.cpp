@@ -29,9 +29,9 @@ constexpr double kRad = kPi / 180.0;
 // to day), and the same household load (class table on the 2026 calendar, local clock time).
 
 struct Tmy {
-    double offset = 0;  // hours after HH:00 UTC the irradiances belong to
-    std::vector<int> month;                 // 1 … 12, per row
-    std::vector<double> G, Gb, Gd;          // W/m², per row (UTC hours, 365 days)
+    double offset = 0;              // hours after HH:00 UTC the irradiances belong to
+    std::vector<int> month;         // 1 … 12, per row
+    std::vector<double> G, Gb, Gd;  // W/m², per row (UTC hours, 365 days)
 };
 
 const Tmy& tmy() {
@@ -108,8 +108,8 @@ std::vector<double> hourlyPv(double kWp, double tiltDeg, double azimuthDeg) {
         const double eot = 229.2 * (0.000075 + 0.001868 * std::cos(B) - 0.032077 * std::sin(B) -
                                     0.014615 * std::cos(2 * B) - 0.04089 * std::sin(2 * B));
         const double w = (utc + lon / 15.0 + eot / 60.0 - 12.0) * 15.0 * kRad;
-        const double cosZ = std::sin(phi) * std::sin(delta) +
-                            std::cos(phi) * std::cos(delta) * std::cos(w);
+        const double cosZ =
+            std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(w);
         const double cosT =
             std::sin(delta) * std::sin(phi) * std::cos(beta) -
             std::sin(delta) * std::cos(phi) * std::sin(beta) * std::cos(gam) +
@@ -117,8 +117,8 @@ std::vector<double> hourlyPv(double kWp, double tiltDeg, double azimuthDeg) {
             std::cos(delta) * std::sin(phi) * std::sin(beta) * std::cos(gam) * std::cos(w) +
             std::cos(delta) * std::sin(beta) * std::sin(gam) * std::sin(w);
         const double beam = cosZ > 0 && cosT > 0 ? std::max(0.0, t.Gb[k]) * cosT : 0.0;
-        const double poa = beam + t.Gd[k] * (1 + std::cos(beta)) / 2 +
-                           albedo * t.G[k] * (1 - std::cos(beta)) / 2;
+        const double poa =
+            beam + t.Gd[k] * (1 + std::cos(beta)) / 2 + albedo * t.G[k] * (1 - std::cos(beta)) / 2;
         const double e = kWp * poa / 1000.0 * pr;
         // The hour centred on HH + offset: (0.5 − offset) of it lies in the previous clock hour.
         const double before = 0.5 - t.offset;
@@ -149,8 +149,7 @@ struct Shares {
     double scr = 0, ssr = 0;
 };
 
-Shares simulate(const std::vector<double>& pv, const std::vector<double>& load,
-                const Batteria* b) {
+Shares simulate(const std::vector<double>& pv, const std::vector<double>& load, const Batteria* b) {
     const double eta = b ? std::sqrt(b->rendimento) : 1;
     double soc = 0, prod = 0, cons = 0, exported = 0, imported = 0;
     for (std::size_t k = 0; k < pv.size(); ++k) {
@@ -360,7 +359,7 @@ private Q_SLOTS:
         SOLVAN_COMPARE_NEAR(sum, 2700, 1e-9);
         // The table as built in: first and last cells of the national 1.5-3 kW rows.
         const auto& a = tabellaArera(ClasseContratto::Da1_5a3kW);
-        QCOMPARE(a[0][0][0], 0.1911);  // January, weekday, 0-1
+        QCOMPARE(a[0][0][0], 0.1911);   // January, weekday, 0-1
         QCOMPARE(a[0][0][19], 0.4407);  // January, weekday, 19-20: the evening peak
     }
 
@@ -438,8 +437,7 @@ private Q_SLOTS:
         SOLVAN_COMPARE_NEAR(c.kMax, 0.6313 + 0.267 * Kbar - 11.9 * std::pow(Kbar - 0.75, 8), 1e-12);
         // γ makes the distribution's mean K̄.
         const double a = std::exp(c.gamma * c.kMin), b = std::exp(c.gamma * c.kMax);
-        const double mean =
-            ((c.kMin - 1 / c.gamma) * a - (c.kMax - 1 / c.gamma) * b) / (a - b);
+        const double mean = ((c.kMin - 1 / c.gamma) * a - (c.kMax - 1 / c.gamma) * b) / (a - b);
         SOLVAN_COMPARE_NEAR(mean, Kbar, 1e-9);
         // Ten quantiles, increasing inside [Kmin, Kmax], whose mean is close to K̄.
         for (int i = 0; i < 10; ++i) {
@@ -468,11 +466,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("exported");
         QTest::addColumn<double>("imported");
         // The evening's need limits: charge = 1 / 0.81, delivered 1.
-        QTest::newRow("deficit limits") << 4.0 << 1.0 << 10.0 << 3.0 << 1 / 0.81
-                                        << 4 - 1 / 0.81 << 0.0;
+        QTest::newRow("deficit limits")
+            << 4.0 << 1.0 << 10.0 << 3.0 << 1 / 0.81 << 4 - 1 / 0.81 << 0.0;
         // The capacity limits: charge = 4 / 0.9 = 4.444…, delivered 3.6.
-        QTest::newRow("capacity limits") << 10.0 << 10.0 << 4.0 << 20.0 << 4 / 0.9
-                                         << 10 - 4 / 0.9 << 10 - 3.6;
+        QTest::newRow("capacity limits")
+            << 10.0 << 10.0 << 4.0 << 20.0 << 4 / 0.9 << 10 - 4 / 0.9 << 10 - 3.6;
         // The power limits: 2 kWh in the single sunny hour, delivered 1.62.
         QTest::newRow("power limits") << 10.0 << 10.0 << 10.0 << 2.0 << 2.0 << 8.0 << 10 - 1.62;
         // No surplus at all: nothing to store.
@@ -609,11 +607,21 @@ private Q_SLOTS:
         QFETCH(int, which);
         Ingresso in = turin();
         switch (which) {
-            case 0: in.energiaMese[3] = -1; break;
-            case 1: in.tilt = 95; break;
-            case 2: in.latitudine = 70; break;
-            case 3: in.batteria = Batteria{5, 3, 0}; break;
-            default: in.consumoAnnuo = std::nan(""); break;
+            case 0:
+                in.energiaMese[3] = -1;
+                break;
+            case 1:
+                in.tilt = 95;
+                break;
+            case 2:
+                in.latitudine = 70;
+                break;
+            case 3:
+                in.batteria = Batteria{5, 3, 0};
+                break;
+            default:
+                in.consumoAnnuo = std::nan("");
+                break;
         }
         SOLVAN_EXPECT_RUNERROR(stimaAutoconsumo(in), err::InvalidCall);
     }
@@ -639,6 +647,30 @@ private Q_SLOTS:
     }
 
     // -- accuracy against the hourly simulation --------------------------------------------------
+
+    void referenceSimulation_data() {
+        // The published reference case of the method (2,700 kWh, 3 kWp south 30°, this typical
+        // year): shares from its own hourly simulation, rounded to whole percent. The simulation
+        // written here must land near them, or the comparison below measures the wrong thing
+        // (an hour's shift of the load against the sun moves the share without a battery by 3
+        // points).
+        QTest::addColumn<double>("capacity");
+        QTest::addColumn<double>("scr");
+        QTest::addColumn<double>("ssr");
+        QTest::newRow("no battery") << 0.0 << 0.29 << 0.42;
+        QTest::newRow("5 kWh") << 5.0 << 0.60 << 0.83;
+        QTest::newRow("10 kWh") << 10.0 << 0.63 << 0.88;
+    }
+    void referenceSimulation() {
+        QFETCH(double, capacity);
+        QFETCH(double, scr);
+        QFETCH(double, ssr);
+        const Batteria b{capacity, 3, 0.9};
+        const Shares sim = simulate(hourlyPv(3, 30, 0), hourlyLoad(classeContratto(3), 2700),
+                                    capacity > 0 ? &b : nullptr);
+        SOLVAN_COMPARE_NEAR(sim.scr, scr, 0.025);
+        SOLVAN_COMPARE_NEAR(sim.ssr, ssr, 0.025);
+    }
 
     void againstHourlySimulation_data() {
         QTest::addColumn<double>("tilt");
@@ -668,11 +700,12 @@ private Q_SLOTS:
         const Stima s = stimaAutoconsumo(in);
         const Bilancio& est = b ? *s.conBatteria : s.senza;
         const double prudent = b ? *s.prudente.ssrConBatteria : s.prudente.ssrSenza;
-        qInfo("%s: hourly SCR %.1f %% SSR %.1f %%, method SCR %.1f %% SSR %.1f %% "
-              "(%+.1f / %+.1f points), cautious SSR %.1f %%, production %.0f kWh",
-              QTest::currentDataTag(), 100 * ref.scr, 100 * ref.ssr, 100 * est.scr,
-              100 * est.ssr, 100 * (est.scr - ref.scr), 100 * (est.ssr - ref.ssr),
-              100 * prudent, est.anno.produzione);
+        qInfo(
+            "%s: hourly SCR %.1f %% SSR %.1f %%, method SCR %.1f %% SSR %.1f %% "
+            "(%+.1f / %+.1f points), cautious SSR %.1f %%, production %.0f kWh",
+            QTest::currentDataTag(), 100 * ref.scr, 100 * ref.ssr, 100 * est.scr, 100 * est.ssr,
+            100 * (est.scr - ref.scr), 100 * (est.ssr - ref.ssr), 100 * prudent,
+            est.anno.produzione);
         QVERIFY2(std::fabs(est.scr - ref.scr) <= 0.04, "self-consumption share off by > 4 points");
         QVERIFY2(std::fabs(est.ssr - ref.ssr) <= 0.04, "self-sufficiency share off by > 4 points");
         QVERIFY(prudent <= est.ssr);

@@ -83,6 +83,8 @@ bool oraLegale(QDate d, int oraUtc) {
     return dopoInizio && primaFine;
 }
 
-int scartoUtc(QDate d, int oraUtc) { return oraLegale(d, oraUtc) ? 2 : 1; }
+int scartoUtc(QDate d, int oraUtc) {
+    return oraLegale(d, oraUtc) ? 2 : 1;
+}
 
 }  // namespace solvan::selfconsumption

@@ -22,22 +22,23 @@ const std::array<std::array<std::array<double, 24>, 3>, 12>& tabellaArera(Classe
 
 CaricoOrario caricoOrario(ClasseContratto classe, int anno, double consumoAnnuo) {
     if (!std::isfinite(consumoAnnuo) || consumoAnnuo < 0) {
-        throw RunError(err::InvalidCall,
-                       QStringLiteral("Il consumo annuo deve essere un numero di kWh non negativo."));
+        throw RunError(
+            err::InvalidCall,
+            QStringLiteral("Il consumo annuo deve essere un numero di kWh non negativo."));
     }
     const auto& a = tabellaArera(classe);
     const GiorniPerTipo n = giorniPerTipo(anno);
-    double anno_a = 0;  // kWh the average customer draws in this year's calendar
+    double mediaAnno = 0;  // kWh the average customer draws in this year's calendar
     for (int m = 0; m < 12; ++m) {
         for (int t = 0; t < 3; ++t) {
             double giorno = 0;
             for (double v : a[m][t]) {
                 giorno += v;
             }
-            anno_a += n[m][t] * giorno;
+            mediaAnno += n[m][t] * giorno;
         }
     }
-    const double scala = consumoAnnuo / anno_a;
+    const double scala = consumoAnnuo / mediaAnno;
     CaricoOrario L{};
     for (int m = 0; m < 12; ++m) {
         for (int t = 0; t < 3; ++t) {

@@ -12,9 +12,13 @@ namespace solvan::selfconsumption {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& message) { throw RunError(err::InvalidCall, message); }
+[[noreturn]] void refuse(const QString& message) {
+    throw RunError(err::InvalidCall, message);
+}
 
-QString number(double v) { return QLocale::c().toString(v, 'g', 6); }
+QString number(double v) {
+    return QLocale::c().toString(v, 'g', 6);
+}
 
 void checkRange(double v, double lo, double hi, const QString& what, const QString& unit) {
     if (!std::isfinite(v) || v < lo || v > hi) {
@@ -57,8 +61,9 @@ void check(const Ingresso& in) {
         checkRange(b.potenzaKw, 0, 1000, QStringLiteral("Potenza della batteria"),
                    QStringLiteral("kW"));
         if (!std::isfinite(b.rendimento) || b.rendimento <= 0 || b.rendimento > 1) {
-            refuse(QStringLiteral("Il rendimento della batteria deve essere maggiore di 0 e al "
-                                  "massimo 100 %."));
+            refuse(
+                QStringLiteral("Il rendimento della batteria deve essere maggiore di 0 e al "
+                               "massimo 100 %."));
         }
     }
 }
@@ -112,10 +117,10 @@ Giornata giornata(const std::array<double, 24>& pv, const std::array<double, 24>
 
 double ssrQuoilin(double rPv, double rBat) {
     // The published 16 coefficients; the fit works in percent.
-    static constexpr std::array<double, 16> a{
-        32.60336587, 38.22038589, 0.85403284, 1.01873506, 13.26810645, 2.0917934,
-        -4.7601832,  24.58864616, 8.99814429, 1.74242786, 1.37884009,  1.22066461,
-        34.31965513, 1.45866917,  0.37348925, 15.02694745};
+    static constexpr std::array<double, 16> a{32.60336587, 38.22038589, 0.85403284, 1.01873506,
+                                              13.26810645, 2.0917934,   -4.7601832, 24.58864616,
+                                              8.99814429,  1.74242786,  1.37884009, 1.22066461,
+                                              34.31965513, 1.45866917,  0.37348925, 15.02694745};
     if (!(rPv > 0)) {
         return 0;
     }
@@ -152,6 +157,13 @@ Stima stimaAutoconsumo(const Ingresso& in) {
     for (int m = 0; m < 12; ++m) {
         const double giorni = N[m][0] + N[m][1] + N[m][2];
         const GiornoMedio g = giornoMedio(piano, in.anno, m + 1, in.irraOrizzontale[m]);
+        // A month whose sky leaves no trace on the plane would lose its energy in the shape:
+        // refuse rather than drop it.
+        if (in.energiaMese[m] > 0 && g.iT <= 0) {
+            refuse(QStringLiteral("Il piano dei moduli non riceve luce nel mese %1: "
+                                  "l'autoconsumo non si può stimare.")
+                       .arg(m + 1));
+        }
         const ClassiChiarezza c = classiChiarezza(g.Kt);
         const double media = in.energiaMese[m] / giorni;  // kWh on the month's mean day
         for (int t = 0; t < 3; ++t) {
@@ -181,13 +193,6 @@ Stima stimaAutoconsumo(const Ingresso& in) {
                     add(con.mesi[m], f, peso);
                 }
             }
-        }
-        // A month whose sky leaves no trace on the plane (a north wall in winter at the
-        // highest latitudes) would lose its energy in the shape: refuse rather than drop it.
-        if (in.energiaMese[m] > 0 && g.iT <= 0) {
-            refuse(QStringLiteral("Il piano dei moduli non riceve luce nel mese %1: "
-                                  "l'autoconsumo non si può stimare.")
-                       .arg(m + 1));
         }
     }
     closeYear(senza);

@@ -51,23 +51,27 @@
 namespace solvan::selfconsumption {
 
 struct Batteria {
-    double capacitaKwh = 0;  // usable capacity, kWh, ≥ 0
-    double potenzaKw = 0;    // charge and discharge power limit, kW, ≥ 0
-    double rendimento = 0.9; // round-trip efficiency η_rt, fraction, 0 < η ≤ 1
+    double capacitaKwh = 0;   // usable capacity, kWh, ≥ 0
+    double potenzaKw = 0;     // charge and discharge power limit, kW, ≥ 0
+    double rendimento = 0.9;  // round-trip efficiency η_rt, fraction, 0 < η ≤ 1
 };
 
 struct Ingresso {
-    std::array<double, 12> energiaMese{};      // the plant's monthly energies, kWh, ≥ 0
-    std::array<double, 12> irraOrizzontale{};  // monthly mean daily horizontal, kWh/m² per day
-    double latitudine = 0;   // degrees, north positive, |φ| ≤ 66
-    double longitudine = 0;  // degrees, east positive, −180 … 180
-    double tilt = 0;         // degrees, 0 … 90
-    double azimut = 0;       // degrees, −180 … 180, 0 = south, negative toward east
-    double albedo = 0.2;     // 0 … 1
-    double consumoAnnuo = 0; // the customer's yearly consumption, kWh; 0: unknown
-    ClasseContratto classe = ClasseContratto::Da1_5a3kW;  // classeContratto(kW) from the contract
-    int anno = 2026;         // calendar year of weekdays, holidays and summer time, 1900 … 2200
-    std::optional<Batteria> batteria;
+    // The plant's monthly energies, kWh, ≥ 0.
+    std::array<double, 12> energiaMese{};
+    // The locality's monthly mean daily horizontal irradiation, kWh/m² per day.
+    std::array<double, 12> irraOrizzontale{};
+    double latitudine = 0;    // degrees, north positive, |φ| ≤ 66
+    double longitudine = 0;   // degrees, east positive, −180 … 180
+    double tilt = 0;          // degrees, 0 … 90
+    double azimut = 0;        // degrees, −180 … 180, 0 = south, negative toward east
+    double albedo = 0.2;      // 0 … 1
+    double consumoAnnuo = 0;  // the customer's yearly consumption, kWh; 0: unknown
+    // From the contracted power: classeContratto(kW).
+    ClasseContratto classe = ClasseContratto::Da1_5a3kW;
+    // Calendar year of weekdays, holidays and summer time, 1900 … 2200.
+    int anno = 2026;
+    std::optional<Batteria> batteria;  // none: only the figures without a battery
 };
 
 struct Flussi {
@@ -89,9 +93,9 @@ struct Prudente {
 };
 
 struct Stima {
-    bool disponibile = false;  // false: no estimate, `motivo` says why
-    QString motivo;            // Italian, one sentence; empty when disponibile
-    Bilancio senza;            // without a battery
+    bool disponibile = false;             // false: no estimate, `motivo` says why
+    QString motivo;                       // Italian, one sentence; empty when disponibile
+    Bilancio senza;                       // without a battery
     std::optional<Bilancio> conBatteria;  // with the input's battery
     Prudente prudente;
 };
@@ -107,7 +111,8 @@ Stima stimaAutoconsumo(const Ingresso& ingresso);
 struct Giornata {
     double produzione = 0, consumo = 0;
     double immessa = 0, prelevata = 0;
-    double carica = 0, erogata = 0;  // into the battery (from the plant) and out of it (to the home)
+    // Into the battery (from the plant) and out of it (to the home).
+    double carica = 0, erogata = 0;
 };
 Giornata giornata(const std::array<double, 24>& pv, const std::array<double, 24>& carico,
                   const Batteria* batteria);

@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kRad = kPi / 180.0;
-constexpr double kGsc = 1367.0;                  // solar constant, W/m²
+constexpr double kGsc = 1367.0;  // solar constant, W/m²
 constexpr std::array<int, 12> kKlein{17, 47, 75, 105, 135, 162, 198, 228, 258, 288, 318, 344};
-constexpr int kPassi = 20;                       // steps per clock hour (3 minutes)
+constexpr int kPassi = 20;  // steps per clock hour (3 minutes)
 
 // Mean of the truncated exponential distribution with parameter γ on [kMin, kMin + Δ]:
 // kMin + Δ / (1 − e^{−γΔ}) − 1/γ, written so that neither sign of γ overflows.
@@ -33,14 +33,16 @@ double quantileBendt(double q, double gamma, double kMin, double delta) {
     if (std::fabs(x) < 1e-9) {
         return kMin + q * delta;
     }
-    const double ln = x > 0 ? x + std::log(q + (1 - q) * std::exp(-x))
-                            : std::log((1 - q) + q * std::exp(x));
+    const double ln =
+        x > 0 ? x + std::log(q + (1 - q) * std::exp(-x)) : std::log((1 - q) + q * std::exp(x));
     return kMin + ln / gamma;
 }
 
 }  // namespace
 
-int giornoKlein(int mese) { return kKlein[mese - 1]; }
+int giornoKlein(int mese) {
+    return kKlein[mese - 1];
+}
 
 GiornoMedio giornoMedio(const Piano& p, int anno, int mese, double H) {
     GiornoMedio g;

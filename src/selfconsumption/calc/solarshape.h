@@ -11,7 +11,8 @@
 //
 // 1. The month's average day (Klein): n = 17, 47, 75, 105, 135, 162, 198, 228, 258, 288, 318, 344,
 //    δ = 23.45° · sin(360° · (284 + n) / 365) (Cooper), ωs = acos(−tan φ · tan δ),
-//    H0 = (24 · 3600 · Gsc / π) · (1 + 0.033 cos(360° n / 365)) · (cos φ cos δ sin ωs + ωs sin φ sin δ)
+//    H0 = (24 · 3600 · Gsc / π) · (1 + 0.033 cos(360° n / 365))
+//         · (cos φ cos δ sin ωs + ωs sin φ sin δ)
 //    with Gsc = 1367 W/m², here in kWh/m²; K̄ = H / H0.
 // 2. Monthly diffuse fraction (Erbs et al.), K̄ clamped to 0.3 … 0.8 where it was fitted:
 //    ωs ≤ 81.4°: f_d = 1.391 − 3.560 K̄ + 4.189 K̄² − 2.137 K̄³
@@ -53,17 +54,17 @@ int giornoKlein(int mese);
 
 // The intermediate quantities of a month's average day and its hourly shape.
 struct GiornoMedio {
-    int n = 0;            // Klein's day of the year
-    QDate data;           // that day in the year of the calendar
-    double delta = 0;     // declination, rad
-    double omegaS = 0;    // sunset hour angle, rad
-    double H0 = 0;        // extraterrestrial daily irradiation on the horizontal, kWh/m²
-    double Kt = 0;        // monthly clearness index H / H0 (not clamped)
-    double fd = 0;        // monthly diffuse fraction (Erbs)
-    double a = 0, b = 0;  // Collares-Pereira & Rabl coefficients
-    double eot = 0;       // equation of time, minutes
-    int scarto = 1;       // local clock time − UTC, hours (2 in summer time)
-    double iT = 0;        // Σ_h of the plane's hourly values: daily plane irradiation / H
+    int n = 0;                   // Klein's day of the year
+    QDate data;                  // that day in the year of the calendar
+    double delta = 0;            // declination, rad
+    double omegaS = 0;           // sunset hour angle, rad
+    double H0 = 0;               // extraterrestrial daily irradiation on the horizontal, kWh/m²
+    double Kt = 0;               // monthly clearness index H / H0 (not clamped)
+    double fd = 0;               // monthly diffuse fraction (Erbs)
+    double a = 0, b = 0;         // Collares-Pereira & Rabl coefficients
+    double eot = 0;              // equation of time, minutes
+    int scarto = 1;              // local clock time − UTC, hours (2 in summer time)
+    double iT = 0;               // Σ_h of the plane's hourly values: daily plane irradiation / H
     std::array<double, 24> s{};  // share of the day's energy in each local clock hour, Σ = 1
 };
 
@@ -84,10 +85,10 @@ GiornoMedio giornoMedio(const Piano& piano, int anno, int mese, double H);
 // The ten classes of daily clearness of a month with mean clearness K̄.
 struct ClassiChiarezza {
     double kMin = 0.05;
-    double kMax = 0;    // Bendt's upper end for this K̄
-    double gamma = 0;   // 0 when the distribution is flat or degenerate
+    double kMax = 0;             // Bendt's upper end for this K̄
+    double gamma = 0;            // 0 when the distribution is flat or degenerate
     std::array<double, 10> K{};  // class values, increasing
-    double mediaK = 0;  // mean of the ten K_i
+    double mediaK = 0;           // mean of the ten K_i
 };
 
 // Outside Kmin < K̄ < Kmax (a month darker than the distribution's floor, or a bright one beyond
