@@ -1,0 +1,177 @@
+// The offer document: the Italian number format, and a fixture offer written to PDF and read
+// back with poppler's tools (text, page count, fonts, size).
+#include "offerfixture.h"
+#include "report/offerreport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace solvan;
+using namespace solvan::report;
+
+namespace {
+
+// Output of a poppler tool on `pdf`; empty when it did not run.
+QString run(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The page text with every run of blanks and line breaks made one space.
+QString pdfText(const QString& pdf) {
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                             QStringLiteral("-")})
+        .simplified();
+}
+
+int pdfPages(const QString& pdf) {
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                       .match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool havePoppler() {
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty();
+}
+
+}  // namespace
+
+class tst_Report : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatNumber_data();
+    void formatNumber();
+    void fixtureOffer();
+    void offerWithoutEnergy();
+    void unwritablePathLeavesNothing();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void tst_Report::formatNumber_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("thousands and cents") << 1234.56 << 2 << QStringLiteral("1.234,56");
+    QTest::newRow("energy, one decimal") << 3096.5 << 1 << QStringLiteral("3.096,5");
+    QTest::newRow("millions, no decimals") << 1234567.0 << 0 << QStringLiteral("1.234.567");
+    QTest::newRow("negative, rounded half up") << -12345.678 << 2 << QStringLiteral("-12.345,68");
+    QTest::newRow("below one thousand") << 632.0 << 2 << QStringLiteral("632,00");
+    QTest::newRow("fraction") << 0.0734 << 4 << QStringLiteral("0,0734");
+    QTest::newRow("tiny negative is zero") << -0.001 << 2 << QStringLiteral("0,00");
+}
+
+void tst_Report::formatNumber() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(report::formatNumber(value, decimals), text);
+    QCOMPARE(report::formatEuro(value, decimals), text + QStringLiteral(" €"));
+}
+
+void tst_Report::fixtureOffer() {
+    const OfferData offer = fixture::rossiMario();
+    QVERIFY(offer.finanza);
+    const QString pdf = dir_.filePath(QStringLiteral("offerta-42.pdf"));
+    QString error;
+    QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
+    // To look at the pages: SOLVAN_KEEP_REPORT=/tmp/offerta.pdf tst_report
+    if (const QString keep = qEnvironmentVariable("SOLVAN_KEEP_REPORT"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
+    }
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY2(QFileInfo(pdf).size() <= 1024 * 1024, "over 1 MB without a logo");
+    // Nothing left behind by the temporary file.
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("offerta-42.pdf")});
+
+    if (!havePoppler()) {
+        QSKIP("pdftotext, pdfinfo and pdffonts (poppler-utils) are needed to read the PDF back");
+    }
+    const int pages = pdfPages(pdf);
+    QVERIFY2(pages >= 3 && pages <= 8, qPrintable(QString::number(pages)));
+
+    const QString text = pdfText(pdf);
+    const finance::Result& r = offer.finanza->risultato;
+    const QStringList expected{
+        QStringLiteral("ROSSI MARIO"),
+        QStringLiteral("Roma (RM)"),
+        report::formatNumber(offer.energiaAnnua, 1) + QStringLiteral(" kWh"),
+        QStringLiteral("35.844,00 €"),
+        QStringLiteral("36.744,00 €"),
+        QStringLiteral("scelto per l'offerta"),
+        report::formatEuro(r.van),
+        report::formatEuro(r.investimento),
+        QStringLiteral("Offerta n. 42 del 12/12/2026"),
+        QStringLiteral("pagina 1 di %1").arg(pages),
+        QStringLiteral("pagina %1 di %1").arg(pages),
+        QStringLiteral("Sole Nostro Impianti S.r.l."),
+        QStringLiteral("P. IVA 01234567890"),
+        // The broken limit in words, the note on rates, the place for signatures.
+        QStringLiteral("superiore al consumo dell'utente"),
+        QStringLiteral("Aliquote, prezzi dell'energia e incentivi sono indicativi: verificarli "
+                       "con le regole in vigore."),
+        QStringLiteral("Firma del cliente"),
+        QStringLiteral("Firma dell'installatore"),
+    };
+    for (const QString& s : expected) {
+        QVERIFY2(text.contains(s), qPrintable(QStringLiteral("not in the PDF text: ") + s));
+    }
+    // The header is on every page.
+    QCOMPARE(text.count(QStringLiteral("Sole Nostro Impianti S.r.l.")), pages);
+    // The last year of the flows is in the table.
+    QVERIFY(text.contains(report::formatNumber(r.flussi.back().cumulato, 2)));
+
+    // Every font is embedded (pdffonts: the "emb" column reads "yes").
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'),
+                                                                           Qt::SkipEmptyParts);
+    QVERIFY(fonts.size() > 2);
+    for (const QString& line : fonts.mid(2)) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        QVERIFY2(cols.size() >= 5 && cols.contains(QStringLiteral("yes")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("DejaVu")), qPrintable(line));
+    }
+}
+
+void tst_Report::offerWithoutEnergy() {
+    OfferData offer = fixture::rossiMario();
+    offer.fasi = {};
+    offer.potenzaTotale = offer.areaTotale = offer.energiaAnnua = 0;
+    offer.moduliTotali = offer.stringheTotali = offer.inverterTotali = 0;
+    offer.verifiche.clear();
+    offer.finanza.reset();
+    const QString pdf = dir_.filePath(QStringLiteral("vuota.pdf"));
+    QString error;
+    QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
+    if (!havePoppler()) {
+        QSKIP("pdftotext (poppler-utils) is needed to read the PDF back");
+    }
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("l'analisi finanziaria non è disponibile")));
+    QVERIFY(text.contains(QStringLiteral("nessun kit")));
+    QVERIFY(text.contains(QStringLiteral("Firma del cliente")));
+}
+
+void tst_Report::unwritablePathLeavesNothing() {
+    const QString pdf = dir_.filePath(QStringLiteral("manca/offerta.pdf"));
+    QString error;
+    QVERIFY(!writeOfferPdf(fixture::rossiMario(), pdf, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Impossibile scrivere il report")), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
+QTEST_MAIN(tst_Report)
+#include "tst_report.moc"
