@@ -561,7 +561,7 @@ void rowSpacing(Builder& b, const OfferData& o) {
         {QStringLiteral("A, altezza del bordo superiore"), metres(s.A)},
         {QStringLiteral("D, distanza tra le file"), metres(s.D)},
         {QStringLiteral("D/L"), s.DL ? formatNumber(*s.DL, 2) : dash()},
-        {QStringLiteral("Altezza solare (21 dicembre, mezzogiorno)"),
+        {QStringLiteral("Altezza solare, 21 dicembre"),
          QStringLiteral("%1°").arg(formatNumber(s.altezzaSolare, 2))},
     };
     const QString note = QStringLiteral(
@@ -583,9 +583,9 @@ void rowSpacing(Builder& b, const OfferData& o) {
         c.text(QRectF(x, ty, textWidth, line), Qt::AlignLeft | Qt::AlignVCenter, module, value);
         ty += line;
         for (const auto& [k, v] : items) {
-            c.text(QRectF(x, ty, textWidth * 0.68, line), Qt::AlignLeft | Qt::AlignVCenter,
+            c.text(QRectF(x, ty, textWidth * 0.7, line), Qt::AlignLeft | Qt::AlignVCenter,
                    k + QStringLiteral(":"), label);
-            c.text(QRectF(x + textWidth * 0.68, ty, textWidth * 0.32, line),
+            c.text(QRectF(x + textWidth * 0.7, ty, textWidth * 0.3, line),
                    Qt::AlignRight | Qt::AlignVCenter, v, value);
             ty += line;
         }
@@ -804,6 +804,7 @@ void financial(Builder& b, const OfferData& o) {
 
 void signatures(Builder& b) {
     b.heading(QStringLiteral("Accettazione"));
+    b.paragraph(QStringLiteral("Per accettazione dell'offerta."));
     Block block;
     block.height = 70;
     block.paint = [](Canvas& c, double x, double y, double w) {

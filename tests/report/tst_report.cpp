@@ -53,6 +53,7 @@ class tst_Report : public QObject {
 private Q_SLOTS:
     void formatNumber_data();
     void formatNumber();
+    void figuresFromTheDesign();
     void fixtureOffer();
     void offerWithoutEnergy();
     void unwritablePathLeavesNothing();
@@ -146,13 +147,57 @@ void tst_Report::fixtureOffer() {
     }
 }
 
+void tst_Report::figuresFromTheDesign() {
+    const OfferData o = fixture::rossiMario();
+    // Phases and totals from the plant state.
+    QCOMPARE(o.fasi[0].kit, QStringLiteral("KIT 3 kWp policristallino 14x215"));
+    QCOMPARE(o.fasi[2].moduli, 14);
+    QCOMPARE(o.fasi[1].potenza, 3010.0);
+    QCOMPARE(o.moduliTotali, 42);
+    QCOMPARE(float(o.potenzaTotale), 9.03f);
+    QVERIFY(o.energiaAnnua > 0);
+    // The module length is the first four characters of its size, in mm: 1580 -> 1.58 m.
+    QVERIFY(o.spaziatura.L && qFuzzyCompare(*o.spaziatura.L, 1.58));
+    QVERIFY(o.spaziatura.D && *o.spaziatura.D > *o.spaziatura.L);
+    // Each roof type gets its own structures: 26544 + 5700 + 3600 | 4500.
+    QCOMPARE(o.composizione.totale.struttureFalda, 3600.0);
+    QCOMPARE(o.composizione.totale.struttureTerrazzo, 4500.0);
+    QCOMPARE(o.composizione.totaleFalda.value_or(0), 35844.0);
+    QCOMPARE(o.composizione.totaleTerrazzo.value_or(0), 36744.0);
+    QCOMPARE(o.composizione.fasi[0].kitTerrazzo, 12800.0);
+    // All five limits, only the consumption broken, with the window's message.
+    QCOMPARE(int(o.verifiche.size()), 5);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(!o.verifiche[i].superato, qPrintable(o.verifiche[i].nome));
+    }
+    QVERIFY(o.verifiche[4].superato);
+    const calc::DesignInput in = fixture::design();
+    QCOMPARE(o.verifiche[4].messaggio, *calc::recomputeDesign(in).warning);
+    // The analysis prices the chosen roof: (35844 + 0) · 1.10.
+    QVERIFY(o.finanza);
+    QCOMPARE(o.composizione.scelto, finance::Tetto::Falda);
+    QVERIFY(qFuzzyCompare(o.finanza->risultato.investimento, 39428.4));
+}
+
 void tst_Report::offerWithoutEnergy() {
-    OfferData offer = fixture::rossiMario();
-    offer.fasi = {};
-    offer.potenzaTotale = offer.areaTotale = offer.energiaAnnua = 0;
-    offer.moduliTotali = offer.stringheTotali = offer.inverterTotali = 0;
-    offer.verifiche.clear();
-    offer.finanza.reset();
+    // "Nessun kit" on every phase: the first entry of the kit list, all zeros.
+    calc::KitRow none;
+    none.nomeKit = QStringLiteral("Nessun kit");
+    for (QString* column : {&none.PotenzaKit, &none.AreaI, &none.Nstringe, &none.NmoduliStringa,
+                            &none.NmoduliTot, &none.StringaTensione, &none.PrezzoInverter,
+                            &none.PrezzoStruTerrazzo, &none.PrezzoStruFalda, &none.PrezzoTerrazzo,
+                            &none.PrezzoFalda}) {
+        *column = QStringLiteral("0");
+    }
+    calc::DesignInput in = fixture::design();
+    for (calc::KitChoice& k : in.kits) {
+        k.listPosition = 0;
+        k.kit = none;
+    }
+    const OfferData offer = fixture::rossiMario(in);
+    QVERIFY(!offer.finanza);
+    QVERIFY(!offer.finanzaMessaggio.isEmpty());
+    QVERIFY(offer.verifiche.empty());
     const QString pdf = dir_.filePath(QStringLiteral("vuota.pdf"));
     QString error;
     QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
@@ -160,7 +205,7 @@ void tst_Report::offerWithoutEnergy() {
         QSKIP("pdftotext (poppler-utils) is needed to read the PDF back");
     }
     const QString text = pdfText(pdf);
-    QVERIFY(text.contains(QStringLiteral("l'analisi finanziaria non è disponibile")));
+    QVERIFY2(text.contains(offer.finanzaMessaggio.simplified()), qPrintable(offer.finanzaMessaggio));
     QVERIFY(text.contains(QStringLiteral("nessun kit")));
     QVERIFY(text.contains(QStringLiteral("Firma del cliente")));
 }
