@@ -146,8 +146,12 @@ struct OfferData {
         "Aliquote, prezzi dell'energia e incentivi sono indicativi: verificarli con le regole in "
         "vigore.");
 
-    // Sources of the data (irradiation, reference tables), printed in every footer.
-    QString crediti;
+    // Sources of the data, printed in every footer: those of the shipped reference tables
+    // (a designer who loaded other climate data says so here).
+    QString crediti = QStringLiteral(
+        "Irraggiamento: medie mensili dai file climatici IGDG (Italian Climatic data collection "
+        "\"Gianni De Giorgio\", 1951-1970). Albedo: UNI 8477-1. Prezzi dei kit: listino "
+        "dell'installatore.");
 };
 
 }  // namespace solvan::report

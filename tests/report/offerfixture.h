@@ -72,9 +72,6 @@ inline OfferData rossiMario(const calc::DesignInput& in = design()) {
     // Modules 42 · 632 = 26544, inverters 3 · 1900, structures 3 · 1200 or 3 · 1500:
     // 35.844 € for the pitched roof, 36.744 € for the terrace.
     fillFinance(o, r.state, finance::Parameters{}, o.consumo);
-
-    o.crediti = QStringLiteral("Irraggiamento: medie mensili delle stazioni di misura; comuni e "
-                               "coordinate: elenco ufficiale dei comuni italiani.");
     return o;
 }
 

@@ -39,6 +39,16 @@ int pdfPages(const QString& pdf) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// To look at the pages: SOLVAN_KEEP_REPORT=/some/folder tst_report copies every PDF there.
+void keep(const QString& pdf) {
+    const QString folder = qEnvironmentVariable("SOLVAN_KEEP_REPORT");
+    if (!folder.isEmpty()) {
+        const QString copy = QDir(folder).filePath(QFileInfo(pdf).fileName());
+        QFile::remove(copy);
+        QFile::copy(pdf, copy);
+    }
+}
+
 bool havePoppler() {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
            !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
@@ -56,6 +66,7 @@ private Q_SLOTS:
     void figuresFromTheDesign();
     void fixtureOffer();
     void offerWithoutEnergy();
+    void logoInTheHeader();
     void unwritablePathLeavesNothing();
 
 private:
@@ -89,11 +100,7 @@ void tst_Report::fixtureOffer() {
     const QString pdf = dir_.filePath(QStringLiteral("offerta-42.pdf"));
     QString error;
     QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
-    // To look at the pages: SOLVAN_KEEP_REPORT=/tmp/offerta.pdf tst_report
-    if (const QString keep = qEnvironmentVariable("SOLVAN_KEEP_REPORT"); !keep.isEmpty()) {
-        QFile::remove(keep);
-        QFile::copy(pdf, keep);
-    }
+    keep(pdf);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY2(QFileInfo(pdf).size() <= 1024 * 1024, "over 1 MB without a logo");
     // Nothing left behind by the temporary file.
@@ -127,6 +134,7 @@ void tst_Report::fixtureOffer() {
                        "con le regole in vigore."),
         QStringLiteral("Firma del cliente"),
         QStringLiteral("Firma dell'installatore"),
+        QStringLiteral("Albedo: UNI 8477-1."),
     };
     for (const QString& s : expected) {
         QVERIFY2(text.contains(s), qPrintable(QStringLiteral("not in the PDF text: ") + s));
@@ -201,6 +209,7 @@ void tst_Report::offerWithoutEnergy() {
     const QString pdf = dir_.filePath(QStringLiteral("vuota.pdf"));
     QString error;
     QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
+    keep(pdf);
     if (!havePoppler()) {
         QSKIP("pdftotext (poppler-utils) is needed to read the PDF back");
     }
@@ -208,6 +217,26 @@ void tst_Report::offerWithoutEnergy() {
     QVERIFY2(text.contains(offer.finanzaMessaggio.simplified()), qPrintable(offer.finanzaMessaggio));
     QVERIFY(text.contains(QStringLiteral("nessun kit")));
     QVERIFY(text.contains(QStringLiteral("Firma del cliente")));
+}
+
+void tst_Report::logoInTheHeader() {
+    QImage logo(240, 80, QImage::Format_RGB32);
+    logo.fill(QColor(0x1a, 0x4f, 0x9c));
+    const QString logoPath = dir_.filePath(QStringLiteral("logo.png"));
+    QVERIFY(logo.save(logoPath));
+    OfferData offer = fixture::rossiMario();
+    offer.azienda.logo = logoPath;
+    const QString pdf = dir_.filePath(QStringLiteral("con-logo.pdf"));
+    QString error;
+    QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
+    keep(pdf);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
+        QSKIP("pdfimages (poppler-utils) is needed to list the images of the PDF");
+    }
+    // One image drawn per page (the list has two heading lines).
+    const QStringList images =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, pdfPages(pdf));
 }
 
 void tst_Report::unwritablePathLeavesNothing() {
