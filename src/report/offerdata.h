@@ -33,14 +33,14 @@ struct Azienda {
 
 // One phase of the plant (L1, L2, L3). A phase without a kit has an empty `kit` and zeros.
 struct Fase {
-    QString kit;          // kit name as the kit list shows it
-    int quantita = 0;     // number of kits
-    int moduli = 0;       // modules
-    int stringhe = 0;     // strings
-    int inverter = 0;     // inverters
-    double potenza = 0;   // peak power, W
-    double area = 0;      // module surface, m²
-    double energia = 0;   // yearly energy, kWh; 0: none
+    QString kit;         // kit name as the kit list shows it
+    int quantita = 0;    // number of kits
+    int moduli = 0;      // modules
+    int stringhe = 0;    // strings
+    int inverter = 0;    // inverters
+    double potenza = 0;  // peak power, W
+    double area = 0;     // module surface, m²
+    double energia = 0;  // yearly energy, kWh; 0: none
 };
 
 // Prices of one column of the composition detail (a phase or the total), euro before VAT.
@@ -77,12 +77,12 @@ std::vector<Verifica> verificheLimiti(const calc::LimitInputs& in);
 
 // Figures of the row spacing; the lengths are missing when no phase has a module.
 struct Spaziatura {
-    QString modulo;                 // "size-type" of the module the rows are spaced for
-    std::optional<double> L;        // module length along the slope, m
-    std::optional<double> A;        // height of its upper edge, m
-    std::optional<double> D;        // distance between the front edges of two rows, m
-    std::optional<double> DL;       // D / L
-    double altezzaSolare = 0;       // solar altitude at noon of the winter solstice, degrees
+    QString modulo;            // "size-type" of the module the rows are spaced for
+    std::optional<double> L;   // module length along the slope, m
+    std::optional<double> A;   // height of its upper edge, m
+    std::optional<double> D;   // distance between the front edges of two rows, m
+    std::optional<double> DL;  // D / L
+    double altezzaSolare = 0;  // solar altitude at noon of the winter solstice, degrees
 };
 
 struct Finanza {
@@ -100,20 +100,20 @@ struct OfferData {
     // The customer.
     QString cliente;
     QString note;
-    double consumo = 0;            // yearly consumption, kWh; 0: not given
-    double potenzaImpegnata = 0;   // contracted power, kW; 0: not given
+    double consumo = 0;                // yearly consumption, kWh; 0: not given
+    double potenzaImpegnata = 0;       // contracted power, kW; 0: not given
     double superficieDisponibile = 0;  // available surface, m²; 0: not given
 
     // The site.
-    QString localita;      // as the list names it: "Roma (RM)"
+    QString localita;        // as the list names it: "Roma (RM)"
     double latitudine = 0;   // degrees, north positive
     double longitudine = 0;  // degrees, east positive
     double altitudine = 0;   // m above sea level
-    QString provenienza;   // where the irradiation figures come from
-    double albedo = 0;     // 0 … 1
-    QString superficie;    // name of the ground surface the albedo belongs to
-    double tilt = 0;       // degrees
-    double azimut = 0;     // degrees, 0 = south, negative toward east
+    QString provenienza;     // where the irradiation figures come from
+    double albedo = 0;       // 0 … 1
+    QString superficie;      // name of the ground surface the albedo belongs to
+    double tilt = 0;         // degrees
+    double azimut = 0;       // degrees, 0 = south, negative toward east
 
     // Irradiation: daily means of each month, kWh/m² per day, and the yearly sums, kWh/m².
     std::array<double, 12> irrOrizzontale{};
@@ -133,7 +133,7 @@ struct OfferData {
     int moduliTotali = 0;
     int stringheTotali = 0;
     int inverterTotali = 0;
-    double energiaAnnua = 0;   // kWh per year of the plant; 0: none
+    double energiaAnnua = 0;  // kWh per year of the plant; 0: none
 
     Composizione composizione;
     std::vector<Verifica> verifiche;

@@ -10,7 +10,9 @@ namespace solvan::report {
 
 namespace {
 
-double read(QStringView text) { return num::leadingNumber(text); }
+double read(QStringView text) {
+    return num::leadingNumber(text);
+}
 
 std::optional<double> readOptional(QStringView text) {
     if (text.trimmed().isEmpty()) {
@@ -83,10 +85,10 @@ void fillFromDesign(OfferData& o, const calc::DesignInput& in, const calc::Desig
     k.totale = {double(r.prices.gPrezzoModTot), double(s.gPrezzoInvTot),
                 double(s.gPrezzoStruFalTot),    double(s.gPrezzoStruTerTot),
                 double(s.gPrezzoFalTot),        double(s.gPrezzoTerTot)};
-    k.totaleFalda = r.prices.totaleFalda ? std::optional<double>(*r.prices.totaleFalda)
-                                         : std::nullopt;
-    k.totaleTerrazzo = r.prices.totaleTerrazzo ? std::optional<double>(*r.prices.totaleTerrazzo)
-                                               : std::nullopt;
+    k.totaleFalda =
+        r.prices.totaleFalda ? std::optional<double>(*r.prices.totaleFalda) : std::nullopt;
+    k.totaleTerrazzo =
+        r.prices.totaleTerrazzo ? std::optional<double>(*r.prices.totaleTerrazzo) : std::nullopt;
 
     o.verifiche.clear();
     if (r.energy.runChecks) {

@@ -45,12 +45,14 @@ QString formatShort(double value, int decimals) {
     return text;
 }
 
-QString dash() { return QStringLiteral("—"); }
+QString dash() {
+    return QStringLiteral("—");
+}
 
 // --- Page geometry, in points (1/72 in) --------------------------------------------------------
 
 constexpr double kMargin = 15.0 / 25.4 * 72.0;  // 15 mm on every side
-constexpr double kGap = 6;                       // between blocks
+constexpr double kGap = 6;                      // between blocks
 const QColor kAccent(0x1a, 0x4f, 0x9c);
 const QColor kRule(0x99, 0x99, 0x99);
 const QColor kShade(0xec, 0xf1, 0xf8);
@@ -220,8 +222,7 @@ public:
                                              const QColor& bg, const QColor& fg,
                                              const QList<int>& red, bool head) {
             if (bg.alpha() > 0) {
-                c.fill(QRectF(x, y, std::accumulate(widths->begin(), widths->end(), 0.0), h),
-                       bg);
+                c.fill(QRectF(x, y, std::accumulate(widths->begin(), widths->end(), 0.0), h), bg);
             }
             double cx = x;
             for (int i = 0; i < int(widths->size()); ++i) {
@@ -362,12 +363,10 @@ void paintIrradiationChart(Canvas& c, const OfferData& o, const QRectF& area) {
     c.text(QRectF(area.left(), area.top(), 120, legend), Qt::AlignLeft | Qt::AlignVCenter,
            QStringLiteral("kWh/m² al giorno"), f);
     double lx = area.left() + 150;
-    for (const auto& [name, color] :
-         {std::pair{QStringLiteral("Piano orizzontale"), horizontal},
-          std::pair{QStringLiteral("Piano dei moduli"), tilted}}) {
+    for (const auto& [name, color] : {std::pair{QStringLiteral("Piano orizzontale"), horizontal},
+                                      std::pair{QStringLiteral("Piano dei moduli"), tilted}}) {
         c.fill(QRectF(lx, area.top() + 3, 8, 6), color);
-        c.text(QRectF(lx + 11, area.top(), 110, legend), Qt::AlignLeft | Qt::AlignVCenter, name,
-               f);
+        c.text(QRectF(lx + 11, area.top(), 110, legend), Qt::AlignLeft | Qt::AlignVCenter, name, f);
         lx += 120;
     }
 }
@@ -408,12 +407,10 @@ void paintCashFlowChart(Canvas& c, const finance::Result& r, const QRectF& area)
     for (int y = 0; y <= years; ++y) {
         if (y % tick == 0 || y == years) {
             c.line(xOf(y), bottom, xOf(y), bottom + 3, 0.5, Qt::black);
-            c.text(QRectF(xOf(y) - 12, bottom + 3, 24, 10), Qt::AlignCenter, QString::number(y),
-                   f);
+            c.text(QRectF(xOf(y) - 12, bottom + 3, 24, 10), Qt::AlignCenter, QString::number(y), f);
         }
     }
-    c.text(QRectF(left, bottom + 12, right - left, 10), Qt::AlignCenter, QStringLiteral("anni"),
-           f);
+    c.text(QRectF(left, bottom + 12, right - left, 10), Qt::AlignCenter, QStringLiteral("anni"), f);
     c.line(left, plotTop, left, bottom, 0.6, Qt::black);
 
     const QColor plain = kAccent, discounted(0xf2, 0x91, 0x00);
@@ -452,8 +449,7 @@ void paintCashFlowChart(Canvas& c, const finance::Result& r, const QRectF& area)
          {std::pair{QStringLiteral("Flusso cumulato"), plain},
           std::pair{QStringLiteral("Flusso cumulato attualizzato"), discounted}}) {
         c.line(lx, area.top() + legend / 2, lx + 14, area.top() + legend / 2, 1.4, color);
-        c.text(QRectF(lx + 18, area.top(), 140, legend), Qt::AlignLeft | Qt::AlignVCenter, name,
-               f);
+        c.text(QRectF(lx + 18, area.top(), 140, legend), Qt::AlignLeft | Qt::AlignVCenter, name, f);
         lx += 160;
     }
 }
@@ -462,7 +458,8 @@ void paintCashFlowChart(Canvas& c, const finance::Result& r, const QRectF& area)
 
 QString coordinates(const OfferData& o) {
     return QStringLiteral("%1° %2, %3° %4")
-        .arg(formatNumber(std::abs(o.latitudine), 4), o.latitudine >= 0 ? QStringLiteral("N") : QStringLiteral("S"),
+        .arg(formatNumber(std::abs(o.latitudine), 4),
+             o.latitudine >= 0 ? QStringLiteral("N") : QStringLiteral("S"),
              formatNumber(std::abs(o.longitudine), 4),
              o.longitudine >= 0 ? QStringLiteral("E") : QStringLiteral("O"));
 }
@@ -477,17 +474,20 @@ void customerAndSite(Builder& b, const OfferData& o) {
         {QStringLiteral("Cliente"), o.cliente},
         {QStringLiteral("Località"), o.localita},
         {QStringLiteral("Coordinate"), coordinates(o)},
-        {QStringLiteral("Altitudine"), QStringLiteral("%1 m s.l.m.").arg(formatShort(o.altitudine, 1))},
+        {QStringLiteral("Altitudine"),
+         QStringLiteral("%1 m s.l.m.").arg(formatShort(o.altitudine, 1))},
         {QStringLiteral("Inclinazione (tilt)"), QStringLiteral("%1°").arg(formatShort(o.tilt, 2))},
         {QStringLiteral("Azimut"),
          QStringLiteral("%1° (0° = sud, negativo verso est)").arg(formatShort(o.azimut, 2))},
         {QStringLiteral("Albedo"),
-         o.superficie.isEmpty() ? formatNumber(o.albedo, 2)
-                                : QStringLiteral("%1 (%2)").arg(formatNumber(o.albedo, 2), o.superficie)},
+         o.superficie.isEmpty()
+             ? formatNumber(o.albedo, 2)
+             : QStringLiteral("%1 (%2)").arg(formatNumber(o.albedo, 2), o.superficie)},
         {QStringLiteral("Consumo annuo"),
          orNotGiven(o.consumo, QStringLiteral("%1 kWh").arg(formatShort(o.consumo, 1)))},
         {QStringLiteral("Potenza impegnata"),
-         orNotGiven(o.potenzaImpegnata, QStringLiteral("%1 kW").arg(formatShort(o.potenzaImpegnata, 2)))},
+         orNotGiven(o.potenzaImpegnata,
+                    QStringLiteral("%1 kW").arg(formatShort(o.potenzaImpegnata, 2)))},
         {QStringLiteral("Superficie disponibile"),
          orNotGiven(o.superficieDisponibile,
                     QStringLiteral("%1 m²").arg(formatShort(o.superficieDisponibile, 2)))},
@@ -515,7 +515,8 @@ void irradiation(Builder& b, const OfferData& o) {
     for (const char* m : kMesi) {
         cols << Builder::Column{QString::fromUtf8(m), 1.15};
     }
-    cols << Builder::Column{QStringLiteral("Anno"), 1.9} << Builder::Column{QStringLiteral("Media"), 1.3};
+    cols << Builder::Column{QStringLiteral("Anno"), 1.9}
+         << Builder::Column{QStringLiteral("Media"), 1.3};
     auto row = [](const QString& name, const std::array<double, 12>& v, double sum, double mean) {
         Builder::Row r;
         r.cells << name;
@@ -599,7 +600,9 @@ void rowSpacing(Builder& b, const OfferData& o) {
     b.add(std::move(block));
 }
 
-QString phaseName(int i) { return QStringLiteral("L%1").arg(i + 1); }
+QString phaseName(int i) {
+    return QStringLiteral("L%1").arg(i + 1);
+}
 
 void plant(Builder& b, const OfferData& o) {
     b.heading(QStringLiteral("Impianto per fase"));
@@ -618,22 +621,22 @@ void plant(Builder& b, const OfferData& o) {
     for (int i = 0; i < 3; ++i) {
         const Fase& f = o.fasi[i];
         if (f.kit.isEmpty()) {
-            rows << Builder::Row{{phaseName(i), QStringLiteral("nessun kit"), dash(), dash(), dash(),
-                                  dash(), dash(), dash(), dash()}};
+            rows << Builder::Row{{phaseName(i), QStringLiteral("nessun kit"), dash(), dash(),
+                                  dash(), dash(), dash(), dash(), dash()}};
             continue;
         }
-        rows << Builder::Row{{phaseName(i), f.kit, QString::number(f.quantita),
-                              QString::number(f.moduli), QString::number(f.stringhe),
-                              QString::number(f.inverter), formatNumber(f.potenza, 0),
-                              formatNumber(f.area, 2),
-                              f.energia > 0 ? formatNumber(f.energia, 1) : dash()}};
+        rows << Builder::Row{
+            {phaseName(i), f.kit, QString::number(f.quantita), QString::number(f.moduli),
+             QString::number(f.stringhe), QString::number(f.inverter), formatNumber(f.potenza, 0),
+             formatNumber(f.area, 2), f.energia > 0 ? formatNumber(f.energia, 1) : dash()}};
     }
-    Builder::Row total{{QStringLiteral("Totale"), QString(), QString(),
-                        QString::number(o.moduliTotali), QString::number(o.stringheTotali),
-                        QString::number(o.inverterTotali), formatNumber(o.potenzaTotale * 1000, 0),
-                        formatNumber(o.areaTotale, 2),
-                        o.energiaAnnua > 0 ? formatNumber(o.energiaAnnua, 1) : dash()},
-                       true, kShade};
+    Builder::Row total{
+        {QStringLiteral("Totale"), QString(), QString(), QString::number(o.moduliTotali),
+         QString::number(o.stringheTotali), QString::number(o.inverterTotali),
+         formatNumber(o.potenzaTotale * 1000, 0), formatNumber(o.areaTotale, 2),
+         o.energiaAnnua > 0 ? formatNumber(o.energiaAnnua, 1) : dash()},
+        true,
+        kShade};
     rows << total;
     b.table(cols, rows, 7.5);
     b.paragraph(QStringLiteral("Potenza di picco dell'impianto: %1 kWp.")
@@ -644,8 +647,10 @@ void composition(Builder& b, const OfferData& o) {
     const Composizione& k = o.composizione;
     b.heading(QStringLiteral("Composizione e prezzi"));
     const QList<Builder::Column> cols{
-        {QStringLiteral("Voce"), 3.4, Qt::AlignLeft}, {QStringLiteral("L1"), 1.4},
-        {QStringLiteral("L2"), 1.4},                  {QStringLiteral("L3"), 1.4},
+        {QStringLiteral("Voce"), 3.4, Qt::AlignLeft},
+        {QStringLiteral("L1"), 1.4},
+        {QStringLiteral("L2"), 1.4},
+        {QStringLiteral("L3"), 1.4},
         {QStringLiteral("Totale"), 1.6},
     };
     auto line = [&](const QString& name, double PrezziFase::*field) {
@@ -661,23 +666,25 @@ void composition(Builder& b, const OfferData& o) {
     auto grand = [&](const QString& name, const std::optional<double>& v, bool chosen) {
         Builder::Row r;
         r.cells << (chosen ? name + QStringLiteral(" — scelto per l'offerta") : name) << QString()
-                << QString() << QString() << (v ? formatEuro(*v) : QStringLiteral("fuori intervallo"));
+                << QString() << QString()
+                << (v ? formatEuro(*v) : QStringLiteral("fuori intervallo"));
         r.bold = true;
         r.background = chosen ? kChosen : kShade;
         return r;
     };
-    b.table(cols,
-            {line(QStringLiteral("Moduli"), &PrezziFase::moduli),
-             line(QStringLiteral("Inverter"), &PrezziFase::inverter),
-             line(QStringLiteral("Strutture per tetto a falda"), &PrezziFase::struttureFalda),
-             line(QStringLiteral("Strutture per terrazzo"), &PrezziFase::struttureTerrazzo),
-             grand(QStringLiteral("Totale tetto a falda (moduli, inverter, strutture)"),
-                   k.totaleFalda, falda),
-             grand(QStringLiteral("Totale terrazzo (moduli, inverter, strutture)"),
-                   k.totaleTerrazzo, !falda),
-             line(QStringLiteral("Prezzo di listino dei kit, tetto a falda"), &PrezziFase::kitFalda),
-             line(QStringLiteral("Prezzo di listino dei kit, terrazzo"), &PrezziFase::kitTerrazzo)},
-            7.5);
+    b.table(
+        cols,
+        {line(QStringLiteral("Moduli"), &PrezziFase::moduli),
+         line(QStringLiteral("Inverter"), &PrezziFase::inverter),
+         line(QStringLiteral("Strutture per tetto a falda"), &PrezziFase::struttureFalda),
+         line(QStringLiteral("Strutture per terrazzo"), &PrezziFase::struttureTerrazzo),
+         grand(QStringLiteral("Totale tetto a falda (moduli, inverter, strutture)"), k.totaleFalda,
+               falda),
+         grand(QStringLiteral("Totale terrazzo (moduli, inverter, strutture)"), k.totaleTerrazzo,
+               !falda),
+         line(QStringLiteral("Prezzo di listino dei kit, tetto a falda"), &PrezziFase::kitFalda),
+         line(QStringLiteral("Prezzo di listino dei kit, terrazzo"), &PrezziFase::kitTerrazzo)},
+        7.5);
     b.paragraph(QStringLiteral("Tipo di tetto dell'offerta: %1. Prezzi in euro, IVA esclusa.")
                     .arg(falda ? QStringLiteral("a falda") : QStringLiteral("terrazzo")));
 }
@@ -690,7 +697,8 @@ void limits(Builder& b, const OfferData& o) {
     }
     QList<Builder::Row> rows;
     for (const Verifica& v : o.verifiche) {
-        Builder::Row r{{v.nome, v.superato ? QStringLiteral("superato") : QStringLiteral("rispettato"),
+        Builder::Row r{{v.nome,
+                        v.superato ? QStringLiteral("superato") : QStringLiteral("rispettato"),
                         v.superato ? v.messaggio : QString()}};
         if (v.superato) {
             r.red = {1, 2};
@@ -703,10 +711,10 @@ void limits(Builder& b, const OfferData& o) {
             rows, 8);
     const auto broken = std::count_if(o.verifiche.begin(), o.verifiche.end(),
                                       [](const Verifica& v) { return v.superato; });
-    b.paragraph(broken == 0 ? QStringLiteral("Tutti i limiti di progetto sono rispettati.")
-                            : QStringLiteral("Limiti superati: %1 su %2.")
-                                  .arg(broken)
-                                  .arg(o.verifiche.size()));
+    b.paragraph(
+        broken == 0
+            ? QStringLiteral("Tutti i limiti di progetto sono rispettati.")
+            : QStringLiteral("Limiti superati: %1 su %2.").arg(broken).arg(o.verifiche.size()));
 }
 
 QString years(const std::optional<double>& v, double horizon) {
@@ -742,24 +750,25 @@ void financial(Builder& b, const OfferData& o) {
         params << std::pair{QString::fromUtf8(i.label), text};
     }
     const double maintenance = r.flussi.size() > 1 ? r.flussi[1].manutenzione : 0;
-    params << std::pair{QStringLiteral("Manutenzione annua (primo anno)"),
-                        p.manutenzione ? formatEuro(*p.manutenzione)
-                                       : QStringLiteral("%1 (1 % dell'investimento)")
-                                             .arg(formatEuro(maintenance))};
+    params << std::pair{
+        QStringLiteral("Manutenzione annua (primo anno)"),
+        p.manutenzione ? formatEuro(*p.manutenzione)
+                       : QStringLiteral("%1 (1 % dell'investimento)").arg(formatEuro(maintenance))};
     b.paragraph(QStringLiteral("Parametri"), 9, false, Qt::black, true);
     b.facts(params, 1.7, 0.8);
 
     b.spacer(4);
     b.paragraph(QStringLiteral("Risultati"), 9, false, Qt::black, true);
-    b.facts({{QStringLiteral("Investimento (IVA inclusa)"), formatEuro(r.investimento)},
-             {QStringLiteral("VAN"), formatEuro(r.van)},
-             {QStringLiteral("TIR"),
-              r.tir ? QStringLiteral("%1 %").arg(formatNumber(*r.tir * 100, 2))
-                    : QStringLiteral("non esiste (i flussi non cambiano segno)")},
-             {QStringLiteral("LCOE"), QStringLiteral("%1 €/kWh").arg(formatNumber(r.lcoe, 4))},
-             {QStringLiteral("Tempo di rientro"), years(r.rientro, p.anni)},
-             {QStringLiteral("Tempo di rientro attualizzato"), years(r.rientro_attualizzato, p.anni)}},
-            1.5, 1.0);
+    b.facts(
+        {{QStringLiteral("Investimento (IVA inclusa)"), formatEuro(r.investimento)},
+         {QStringLiteral("VAN"), formatEuro(r.van)},
+         {QStringLiteral("TIR"), r.tir
+                                     ? QStringLiteral("%1 %").arg(formatNumber(*r.tir * 100, 2))
+                                     : QStringLiteral("non esiste (i flussi non cambiano segno)")},
+         {QStringLiteral("LCOE"), QStringLiteral("%1 €/kWh").arg(formatNumber(r.lcoe, 4))},
+         {QStringLiteral("Tempo di rientro"), years(r.rientro, p.anni)},
+         {QStringLiteral("Tempo di rientro attualizzato"), years(r.rientro_attualizzato, p.anni)}},
+        1.5, 1.0);
 
     Block chart;
     chart.height = 190;
@@ -773,18 +782,12 @@ void financial(Builder& b, const OfferData& o) {
                                "importi positivi, il flusso ha il suo segno)"),
                 9, false, Qt::black, true);
     const QList<Builder::Column> cols{
-        {QStringLiteral("Anno"), 0.6},
-        {QStringLiteral("Energia"), 1.15},
-        {QStringLiteral("Auto-consumo"), 1.15},
-        {QStringLiteral("Immessa"), 1.15},
-        {QStringLiteral("Risparmio"), 1.1},
-        {QStringLiteral("Vendita"), 1.0},
-        {QStringLiteral("Detrazione"), 1.1},
-        {QStringLiteral("Manuten-zione"), 1.0},
-        {QStringLiteral("Sostitu-zioni"), 1.0},
-        {QStringLiteral("Flusso"), 1.25},
-        {QStringLiteral("Cumulato"), 1.25},
-        {QStringLiteral("Cumulato attualiz-zato"), 1.25},
+        {QStringLiteral("Anno"), 0.6},          {QStringLiteral("Energia"), 1.15},
+        {QStringLiteral("Auto-consumo"), 1.15}, {QStringLiteral("Immessa"), 1.15},
+        {QStringLiteral("Risparmio"), 1.1},     {QStringLiteral("Vendita"), 1.0},
+        {QStringLiteral("Detrazione"), 1.1},    {QStringLiteral("Manuten-zione"), 1.0},
+        {QStringLiteral("Sostitu-zioni"), 1.0}, {QStringLiteral("Flusso"), 1.25},
+        {QStringLiteral("Cumulato"), 1.25},     {QStringLiteral("Cumulato attualiz-zato"), 1.25},
     };
     QList<Builder::Row> rows;
     for (const finance::YearFlow& y : r.flussi) {
@@ -810,7 +813,8 @@ void signatures(Builder& b) {
     block.paint = [](Canvas& c, double x, double y, double w) {
         const QFont f = c.font(8.5);
         const double col = (w - 40) / 3;
-        const std::array<QString, 3> names{QStringLiteral("Data"), QStringLiteral("Firma del cliente"),
+        const std::array<QString, 3> names{QStringLiteral("Data"),
+                                           QStringLiteral("Firma del cliente"),
                                            QStringLiteral("Firma dell'installatore")};
         for (int i = 0; i < 3; ++i) {
             const double cx = x + i * (col + 20);
@@ -916,7 +920,8 @@ QString formatNumber(double value, int decimals) {
     QString text = italian().toString(value, 'f', decimals);
     // A value that rounds to zero is written without its sign.
     if (text.startsWith(QLatin1Char('-')) &&
-        std::all_of(text.begin() + 1, text.end(), [](QChar ch) { return !ch.isDigit() || ch == QLatin1Char('0'); })) {
+        std::all_of(text.begin() + 1, text.end(),
+                    [](QChar ch) { return !ch.isDigit() || ch == QLatin1Char('0'); })) {
         text.remove(0, 1);
     }
     return text;

@@ -16,10 +16,11 @@ inline calc::DesignInput design() {
     in.irradiation.txtTilt = QStringLiteral("30");
     in.irradiation.txtAzimut = QStringLiteral("0");
     in.irradiation.gAlbedo = 0.2f;
-    in.irradiation.lblKwh = {QStringLiteral("2.03"), QStringLiteral("2.83"), QStringLiteral("4.03"),
-                             QStringLiteral("5.14"), QStringLiteral("6.11"), QStringLiteral("6.69"),
-                             QStringLiteral("6.92"), QStringLiteral("5.97"), QStringLiteral("4.61"),
-                             QStringLiteral("3.31"), QStringLiteral("2.22"), QStringLiteral("1.78")};
+    in.irradiation.lblKwh = {
+        QStringLiteral("2.03"), QStringLiteral("2.83"), QStringLiteral("4.03"),
+        QStringLiteral("5.14"), QStringLiteral("6.11"), QStringLiteral("6.69"),
+        QStringLiteral("6.92"), QStringLiteral("5.97"), QStringLiteral("4.61"),
+        QStringLiteral("3.31"), QStringLiteral("2.22"), QStringLiteral("1.78")};
     calc::KitRow kit;
     kit.nomeKit = QStringLiteral("KIT 3 kWp policristallino 14x215");
     kit.PotenzaKit = QStringLiteral("3010");
@@ -53,8 +54,11 @@ inline calc::DesignInput design() {
 inline OfferData rossiMario(const calc::DesignInput& in = design()) {
     OfferData o;
     o.azienda = {QStringLiteral("Sole Nostro Impianti S.r.l."),
-                 QStringLiteral("Via dei Pini 12\n00142 Roma (RM)"), QStringLiteral("01234567890"),
-                 QStringLiteral("06 1234567"), QStringLiteral("offerte@solenostro.example"), {}};
+                 QStringLiteral("Via dei Pini 12\n00142 Roma (RM)"),
+                 QStringLiteral("01234567890"),
+                 QStringLiteral("06 1234567"),
+                 QStringLiteral("offerte@solenostro.example"),
+                 {}};
     o.numero = QStringLiteral("42");
     o.data = QDate(2026, 12, 12);
     o.cliente = QStringLiteral("ROSSI MARIO");
@@ -63,8 +67,9 @@ inline OfferData rossiMario(const calc::DesignInput& in = design()) {
     o.localita = QStringLiteral("Roma (RM)");
     o.longitudine = 12.4828;
     o.altitudine = 21;
-    o.provenienza = QStringLiteral("Medie mensili dell'irraggiamento globale orizzontale della "
-                                   "stazione più vicina");
+    o.provenienza = QStringLiteral(
+        "Medie mensili dell'irraggiamento globale orizzontale della "
+        "stazione più vicina");
     o.superficie = QStringLiteral("Erba");
 
     const calc::DesignResult r = calc::recomputeDesign(in);

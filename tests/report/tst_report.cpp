@@ -28,8 +28,8 @@ QString run(const QString& tool, const QStringList& args) {
 
 // The page text with every run of blanks and line breaks made one space.
 QString pdfText(const QString& pdf) {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                             QStringLiteral("-")})
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
         .simplified();
 }
 
@@ -104,7 +104,8 @@ void tst_Report::fixtureOffer() {
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY2(QFileInfo(pdf).size() <= 1024 * 1024, "over 1 MB without a logo");
     // Nothing left behind by the temporary file.
-    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("offerta-42.pdf")});
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("offerta-42.pdf")});
 
     if (!havePoppler()) {
         QSKIP("pdftotext, pdfinfo and pdffonts (poppler-utils) are needed to read the PDF back");
@@ -145,8 +146,8 @@ void tst_Report::fixtureOffer() {
     QVERIFY(text.contains(report::formatNumber(r.flussi.back().cumulato, 2)));
 
     // Every font is embedded (pdffonts: the "emb" column reads "yes").
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'),
-                                                                           Qt::SkipEmptyParts);
+    const QStringList fonts =
+        run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(fonts.size() > 2);
     for (const QString& line : fonts.mid(2)) {
         const QStringList cols = line.simplified().split(QLatin1Char(' '));
@@ -191,10 +192,10 @@ void tst_Report::offerWithoutEnergy() {
     // "Nessun kit" on every phase: the first entry of the kit list, all zeros.
     calc::KitRow none;
     none.nomeKit = QStringLiteral("Nessun kit");
-    for (QString* column : {&none.PotenzaKit, &none.AreaI, &none.Nstringe, &none.NmoduliStringa,
-                            &none.NmoduliTot, &none.StringaTensione, &none.PrezzoInverter,
-                            &none.PrezzoStruTerrazzo, &none.PrezzoStruFalda, &none.PrezzoTerrazzo,
-                            &none.PrezzoFalda}) {
+    for (QString* column :
+         {&none.PotenzaKit, &none.AreaI, &none.Nstringe, &none.NmoduliStringa, &none.NmoduliTot,
+          &none.StringaTensione, &none.PrezzoInverter, &none.PrezzoStruTerrazzo,
+          &none.PrezzoStruFalda, &none.PrezzoTerrazzo, &none.PrezzoFalda}) {
         *column = QStringLiteral("0");
     }
     calc::DesignInput in = fixture::design();
@@ -214,7 +215,8 @@ void tst_Report::offerWithoutEnergy() {
         QSKIP("pdftotext (poppler-utils) is needed to read the PDF back");
     }
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(offer.finanzaMessaggio.simplified()), qPrintable(offer.finanzaMessaggio));
+    QVERIFY2(text.contains(offer.finanzaMessaggio.simplified()),
+             qPrintable(offer.finanzaMessaggio));
     QVERIFY(text.contains(QStringLiteral("nessun kit")));
     QVERIFY(text.contains(QStringLiteral("Firma del cliente")));
 }
@@ -234,8 +236,8 @@ void tst_Report::logoInTheHeader() {
         QSKIP("pdfimages (poppler-utils) is needed to list the images of the PDF");
     }
     // One image drawn per page (the list has two heading lines).
-    const QStringList images =
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(images.size() - 2, pdfPages(pdf));
 }
 
