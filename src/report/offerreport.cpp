@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,26 @@ public:
     double width(const QFont& f, const QString& text) const {
         return QFontMetricsF(f, &device_).horizontalAdvance(text) / k_;
     }
+    // The lines of `text` wrapped at word boundaries within `w` points; '\n' starts a line.
+    QStringList wrap(const QFont& f, double w, const QString& text) const {
+        QStringList lines;
+        for (const QString& part : text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(part, f, &device_);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(w * k_);
+                lines << part.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+            if (part.isEmpty()) {
+                lines << QString();
+            }
+        }
+        return lines;
+    }
     // Height of `text` wrapped at `width` points.
     double wrappedHeight(const QFont& f, double w, const QString& text) const {
         if (text.isEmpty()) {
@@ -165,17 +186,24 @@ public:
         add(std::move(b));
     }
 
+    // Text wrapped at the body's width, one block per line: a long text (the customer's
+    // notes) runs on to the next page instead of over the footer.
     void paragraph(const QString& text, double size = 8.5, bool italic = false,
-                   const QColor& color = Qt::black, bool bold = false) {
+                   const QColor& color = Qt::black, bool bold = false, double indent = 0) {
         const QFont f = c_.font(size, bold, italic);
-        const double h = c_.wrappedHeight(f, width_, text);
-        Block b;
-        b.height = h;
-        b.paint = [f, text, color](Canvas& c, double x, double y, double w) {
-            c.text(QRectF(x, y, w, 1e4), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text, f,
-                   color);
-        };
-        add(std::move(b));
+        const double h = c_.lineHeight(f);
+        const QStringList lines = c_.wrap(f, width_ - indent, text);
+        for (int i = 0; i < lines.size(); ++i) {
+            Block b;
+            b.height = h;
+            b.gapAfter = i == lines.size() - 1;
+            b.paint = [f, line = lines[i], color, h, indent](Canvas& c, double x, double y,
+                                                             double w) {
+                c.text(QRectF(x + indent, y, w - indent, h), Qt::AlignLeft | Qt::AlignVCenter, line,
+                       f, color);
+            };
+            add(std::move(b));
+        }
     }
 
     struct Column {
@@ -495,15 +523,15 @@ void customerAndSite(Builder& b, const OfferData& o) {
     QList<std::pair<QString, QString>> wide;
     wide << std::pair{QStringLiteral("Provenienza dell'irraggiamento"),
                       o.provenienza.isEmpty() ? dash() : o.provenienza};
-    if (!o.note.trimmed().isEmpty()) {
-        wide << std::pair{QStringLiteral("Note"), o.note.trimmed()};
-    }
     QList<Builder::Row> rows;
     for (const auto& [label, value] : wide) {
         rows << Builder::Row{{label + QStringLiteral(":"), value}};
     }
     b.table({{QString(), 0.9, Qt::AlignLeft}, {QString(), 4.1, Qt::AlignLeft}}, rows, 8.5, false,
             false);
+    if (!o.note.trimmed().isEmpty()) {
+        b.paragraph(QStringLiteral("Note: ") + o.note.trimmed(), 8.5, false, Qt::black, false, 2.5);
+    }
 }
 
 void irradiation(Builder& b, const OfferData& o) {

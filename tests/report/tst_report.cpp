@@ -66,6 +66,7 @@ private Q_SLOTS:
     void figuresFromTheDesign();
     void fixtureOffer();
     void offerWithoutEnergy();
+    void longNotesRunOntoTheNextPage();
     void logoInTheHeader();
     void unwritablePathLeavesNothing();
 
@@ -219,6 +220,31 @@ void tst_Report::offerWithoutEnergy() {
              qPrintable(offer.finanzaMessaggio));
     QVERIFY(text.contains(QStringLiteral("nessun kit")));
     QVERIFY(text.contains(QStringLiteral("Firma del cliente")));
+}
+
+void tst_Report::longNotesRunOntoTheNextPage() {
+    OfferData offer = fixture::rossiMario();
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) {
+        lines << QStringLiteral("riga %1 delle note del cliente").arg(i);
+    }
+    offer.note = lines.join(QLatin1Char('\n'));
+    const QString pdf = dir_.filePath(QStringLiteral("note-lunghe.pdf"));
+    QString error;
+    QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
+    keep(pdf);
+    if (!havePoppler()) {
+        QSKIP("pdftotext (poppler-utils) is needed to read the PDF back");
+    }
+    // 150 lines do not fit on the first page: none is lost beyond the page's foot, and the
+    // sections after them still follow.
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("riga 1 delle note")));
+    QVERIFY(text.contains(QStringLiteral("riga 150 delle note")));
+    QVERIFY(text.indexOf(QStringLiteral("riga 150 delle note")) <
+            text.indexOf(QStringLiteral("Irraggiamento e producibilità")));
+    const int pages = pdfPages(pdf);
+    QVERIFY(text.contains(QStringLiteral("pagina %1 di %1").arg(pages)));
 }
 
 void tst_Report::logoInTheHeader() {
