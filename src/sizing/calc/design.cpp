@@ -1,8 +1,19 @@
 #include "sizing/calc/design.h"
 
-#include "sizing/calc/limits.h"
-
 namespace solvan::calc {
+
+LimitInputs limitInputs(const DesignInput& in, const DesignResult& r) {
+    const KitResult& last = r.kits[2];
+    LimitInputs limits;
+    limits.txtArea = in.txtArea;
+    limits.txtTotalMq = last.txtTotalMq;
+    limits.txtPtzaImp = in.txtPtzaImp;
+    limits.txtPotenzaTot = last.txtPotenzaTot;
+    limits.txtConsumo = in.txtConsumo;
+    limits.txtEnergiaI = r.energy.txtEnergiaI;
+    limits.gPotenzaFase = r.state.gPotenzaFase;
+    return limits;
+}
 
 DesignResult recomputeDesign(const DesignInput& in) {
     DesignResult r;
@@ -30,15 +41,7 @@ DesignResult recomputeDesign(const DesignInput& in) {
     r.energy.applyTo(r.state);
 
     if (r.energy.runChecks) {
-        LimitInputs limits;
-        limits.txtArea = in.txtArea;
-        limits.txtTotalMq = last.txtTotalMq;
-        limits.txtPtzaImp = in.txtPtzaImp;
-        limits.txtPotenzaTot = last.txtPotenzaTot;
-        limits.txtConsumo = in.txtConsumo;
-        limits.txtEnergiaI = r.energy.txtEnergiaI;
-        limits.gPotenzaFase = r.state.gPotenzaFase;
-        r.warning = S_CtrlOVER(limits);
+        r.warning = S_CtrlOVER(limitInputs(in, r));
     }
 
     r.prices = F_PrezziDettaglio(r.state);

@@ -13,6 +13,7 @@
 #include "sizing/calc/energy.h"
 #include "sizing/calc/irradiation.h"
 #include "sizing/calc/kitsizing.h"
+#include "sizing/calc/limits.h"
 #include "sizing/calc/plantstate.h"
 #include "sizing/calc/rowspacing.h"
 
@@ -54,5 +55,9 @@ struct DesignResult {
 
 // Starts from an empty plant. A fault anywhere raises its RunError and returns nothing.
 DesignResult recomputeDesign(const DesignInput& in);
+
+// The fields the limit checks read, from the inputs and the kit and energy runs of a design
+// (the plant totals are those of the last kit run, which sums all three phases).
+LimitInputs limitInputs(const DesignInput& in, const DesignResult& r);
 
 }  // namespace solvan::calc
