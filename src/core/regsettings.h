@@ -6,8 +6,8 @@
 // <config folder>/<Company>/<AppName>/<AppVersion>.conf elsewhere (on Linux
 // ~/.config/Norvesta/Solvan/1.2.conf, or below $XDG_CONFIG_HOME).
 //
-// The program itself only reads section DataBase (PathDbPrivate, KeyPublic), which the
-// installer step writes. No call raises: every failure shows only in the result (the default
+// The program reads section DataBase (PathDbPrivate, KeyPublic), which the installer step
+// writes, and keeps the installer's company data for the offers in section Azienda. No call raises: every failure shows only in the result (the default
 // for GetSetting, false for the others).
 #pragma once
 
@@ -21,6 +21,14 @@ public:
     static constexpr const char* kSectionDataBase = "DataBase";
     static constexpr const char* kPathDbPrivate = "PathDbPrivate";
     static constexpr const char* kKeyPublic = "KeyPublic";
+    // The installer's company, printed on every page of an offer.
+    static constexpr const char* kSectionAzienda = "Azienda";
+    static constexpr const char* kAziendaNome = "Nome";
+    static constexpr const char* kAziendaIndirizzo = "Indirizzo";
+    static constexpr const char* kAziendaPartitaIva = "PartitaIva";
+    static constexpr const char* kAziendaTelefono = "Telefono";
+    static constexpr const char* kAziendaEmail = "Email";
+    static constexpr const char* kAziendaLogo = "Logo";
     static constexpr const char* kDefaultCompany = "Norvesta";
     static constexpr const char* kProductName = "Solvan";
 

@@ -48,11 +48,9 @@ const QStringList kColumns{QStringLiteral("Anno"),        QStringLiteral("Energi
 }  // namespace
 
 finance::PlantFigures currentPlantFigures() {
-    double consumo = glb::gConsumo;
-    if (frmUno* sizing = frmUno::loaded()) {
-        consumo = num::leadingNumber(sizing->controls().txtConsumo->text());
-    }
-    return finance::plantFigures(glb::gPlant, consumo);
+    const frmUno* sizing = frmUno::current();
+    return finance::plantFigures(glb::gPlant,
+                                 num::leadingNumber(sizing->controls().txtConsumo->text()));
 }
 
 frmFinanza::frmFinanza(QWidget* parent) : QDialog(parent), parameters_(glb::gFinanza) {

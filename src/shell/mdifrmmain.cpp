@@ -4,6 +4,8 @@
 #include "data/dialogs/dlgdelete.h"
 #include "data/dialogs/dlgsalva.h"
 #include "finance/frmfinanza.h"
+#include "report/companydata.h"
+#include "report/offerpreview.h"
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 #include "shell/frmabout.h"
@@ -73,16 +75,16 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
             &MDIfrmMain::mnuSemplice_Click);
     addItem(project, "mnuAnaFina", QStringLiteral("Analisi &Finanziaria"), true,
             &MDIfrmMain::mnuAnaFina_Click);
-    addItem(project, "mnuReport", QStringLiteral("&Report"), false, nullptr);
+    addItem(project, "mnuReport", QStringLiteral("&Report"), true, &MDIfrmMain::mnuReport_Click);
 
-    // The tools menu is disabled as a whole: its entries cannot be reached.
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Strumenti"));
     tools->setObjectName(QStringLiteral("mnuTool"));
     tools->menuAction()->setObjectName(QStringLiteral("mnuToolAction"));
-    tools->setEnabled(false);
-    tools->menuAction()->setEnabled(false);
-    addItem(tools, "mnuDirCurr", QStringLiteral("&Cartelle"), true, nullptr);
-    addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), true, nullptr);
+    addItem(tools, "mnuDirCurr", QStringLiteral("&Cartelle"), false, nullptr);
+    addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), false, nullptr);
+    tools->addSeparator();
+    addItem(tools, "mnuAzienda", QStringLiteral("Dati &azienda..."), true,
+            &MDIfrmMain::mnuAzienda_Click);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -106,7 +108,8 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
                                QStringLiteral(":/images/analisi-finanziaria.svg"), true,
                                &MDIfrmMain::mnuAnaFina_Click));
     strip->addWidget(addButton("cmdRP", QStringLiteral("&Report"),
-                               QStringLiteral(":/images/report.svg"), false, nullptr));
+                               QStringLiteral(":/images/report.svg"), true,
+                               &MDIfrmMain::mnuReport_Click));
 
     setCentralWidget(new Workspace(this));
 
@@ -268,6 +271,14 @@ void MDIfrmMain::cmdAT_Click() { mnuSemplice_Click(); }
 
 // The analysis of the design the sizing window shows; its parameters belong to the current
 // project.
+// The offer of the design the sizing window shows, in a print preview.
+void MDIfrmMain::mnuReport_Click() { showOfferPreview(this); }
+
+void MDIfrmMain::mnuAzienda_Click() {
+    DlgAzienda dialog(this);
+    dialog.exec();
+}
+
 void MDIfrmMain::mnuAnaFina_Click() {
     frmFinanza window(this);
     window.exec();

@@ -27,6 +27,8 @@ public:
     void mnuAbout_Click();
     void cmdAT_Click();
     void mnuAnaFina_Click();
+    void mnuReport_Click();
+    void mnuAzienda_Click();
 
     // "Solvan - maker - project name" (or "nuovo progetto").
     void refreshTitle();

@@ -81,6 +81,23 @@ frmUno* frmUno::loaded() { return sharedInstance.data(); }
 
 void frmUno::unload() { delete sharedInstance.data(); }
 
+frmUno* frmUno::current() {
+    if (frmUno* w = loaded()) {
+        return w;
+    }
+    frmUno* w = instance();
+    if (glb::gConfermato) {
+        reportFailures([w] { w->S_RiprendiPro(); });
+    }
+    return w;
+}
+
+std::pair<calc::DesignInput, calc::DesignResult> frmUno::currentDesign() const {
+    calc::DesignInput in = designInput();
+    calc::DesignResult r = calc::recomputeDesign(in);
+    return {std::move(in), std::move(r)};
+}
+
 frmUno::frmUno(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmUno"));
     setWindowTitle(QStringLiteral("ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV"));

@@ -45,6 +45,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -68,6 +69,13 @@ public:
     static frmUno* loaded();
     // Unloads the shared instance (its controls go back to their design-time state).
     static void unload();
+    // The window holding the current design, for the windows that work on it (financial
+    // analysis, offer): the loaded instance, or a new one showing the confirmed design (a
+    // fresh design when none was confirmed). It is not shown.
+    static frmUno* current();
+
+    // The design the window shows, recomputed from its inputs.
+    std::pair<calc::DesignInput, calc::DesignResult> currentDesign() const;
 
     // Controls, by the names the rest of the program and the tests know them by. Arrays:
     // index 0 = L1 or January.

@@ -370,6 +370,27 @@ private Q_SLOTS:
         QVERIFY2(bad.err.contains(QStringLiteral("Quota autoconsumata")), qPrintable(bad.err));
         QCOMPARE(run({QStringLiteral("--finanza"), QStringLiteral("sconto")}).exitCode, 2);
     }
+
+    // The offer of a saved project, written headless: a real PDF whose text holds the figures.
+    void offerReport() {
+        const QString pdf = sandbox_.path(QStringLiteral("offerta.pdf"));
+        const Run r = run({QStringLiteral("--progetto"), QStringLiteral("1"), QStringLiteral("--report"), pdf});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFileInfo(pdf).size() > 10000);
+        QVERIFY(QFileInfo(pdf).size() <= 1024 * 1024);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!text.waitForStarted()) {
+            QSKIP("pdftotext is not installed");
+        }
+        text.waitForFinished();
+        const QString body = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(body.contains(QStringLiteral("Offerta n. 1 del")));
+        QVERIFY(body.contains(QStringLiteral("Analisi finanziaria")));
+        // A folder that does not exist: refused, nothing written.
+        const Run bad = run({QStringLiteral("--report"), sandbox_.path(QStringLiteral("no/such/dir/x.pdf"))});
+        QCOMPARE(bad.exitCode, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSolvanCalc)

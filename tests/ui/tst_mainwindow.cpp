@@ -52,7 +52,8 @@ private Q_SLOTS:
                               QStringLiteral("mnuReport=&Report")}));
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuTool"))),
                  (QStringList{QStringLiteral("mnuDirCurr=&Cartelle"),
-                              QStringLiteral("mnuViserie=&Gli Archivi")}));
+                              QStringLiteral("mnuViserie=&Gli Archivi"), QStringLiteral("-"),
+                              QStringLiteral("mnuAzienda=Dati &azienda...")}));
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuHelp"))),
                  QStringList{QStringLiteral("mnuAbout=&Informazioni su Solvan")});
         for (QAction* a : w.findChildren<QAction*>()) {
@@ -100,8 +101,9 @@ private Q_SLOTS:
         QTest::newRow("Apri") << QStringLiteral("mnuApri") << true;
         QTest::newRow("Analisi Tecnica") << QStringLiteral("mnuSemplice") << true;
         QTest::newRow("Analisi Finanziaria") << QStringLiteral("mnuAnaFina") << true;
-        QTest::newRow("Report") << QStringLiteral("mnuReport") << false;
-        QTest::newRow("Tools menu") << QStringLiteral("mnuToolAction") << false;
+        QTest::newRow("Report") << QStringLiteral("mnuReport") << true;
+        QTest::newRow("Tools menu") << QStringLiteral("mnuToolAction") << true;
+        QTest::newRow("Dati azienda") << QStringLiteral("mnuAzienda") << true;
     }
     void disabledEntriesCannotBeChosen() {
         QFETCH(QString, name);
@@ -118,7 +120,7 @@ private Q_SLOTS:
         const QStringList captions{QStringLiteral("Analisi &Tecnica"),
                                    QStringLiteral("Analisi Fi&nanziaria"),
                                    QStringLiteral("&Report")};
-        const QList<bool> enabled{true, true, false};
+        const QList<bool> enabled{true, true, true};
         for (int i = 0; i < 3; ++i) {
             auto* b = w.findChild<QToolButton*>(names[i]);
             QVERIFY(b);

@@ -92,6 +92,7 @@ QString calcUsage() {
         "  --progetto ID             calcola il progetto salvato con questo numero (id)\n"
         "  --finanza CHIAVE=VALORE   parametro dell'analisi finanziaria (ripetibile; percentuali\n"
         "                            come numeri, es. iva=10; vedere il README)\n"
+        "  --report FILE.pdf         scrive anche l'offerta in PDF (A4)\n"
         "  --passi FILE              poi applica le azioni del file, una per riga, come le farebbe\n"
         "                            il progettista (- per lo standard input); vedere il README\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
@@ -186,6 +187,11 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
                 refuse(QStringLiteral("--finanza: ") + e.description());
             }
             o.finanza.append({pair.left(eq).trimmed(), pair.mid(eq + 1)});
+        } else if (name == QLatin1String("--report")) {
+            o.report = take();
+            if (o.report->trimmed().isEmpty()) {
+                refuse(QStringLiteral("--report: indicare il file PDF da scrivere."));
+            }
         } else if (name == QLatin1String("--passi")) {
             o.passi = take();
             if (o.passi->isEmpty()) {

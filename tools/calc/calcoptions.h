@@ -41,6 +41,7 @@ struct CalcOptions {
     std::optional<std::int32_t> progetto;  // a saved project instead of the design options
     std::optional<QString> passi;          // a script of actions to replay, "-" = stdin
     QList<QPair<QString, QString>> finanza;  // financial parameters given, in order
+    std::optional<QString> report;           // PDF file of the offer to write
 };
 
 // Reads the command line (the program name first). A bad option raises RunError with an

@@ -23,6 +23,8 @@
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "finance/frmfinanza.h"
+#include "report/offerpreview.h"
+#include "report/offerreport.h"
 #include "sizing/designsteps.h"
 #include "tools/calc/financeoutput.h"
 #include "sizing/frmuno.h"
@@ -204,6 +206,17 @@ int main(int argc, char* argv[]) {
         analysis = finance::analyse(glb::gFinanza, ui::currentPlantFigures());
     } catch (const RunError& e) {
         whyNone = e.description();
+    }
+
+    // The offer, as the preview of the program draws it.
+    if (options.report) {
+        QString error;
+        report::OfferData offer;
+        if (!ui::reportFailures([&] { offer = ui::currentOffer(); }) ||
+            !report::writeOfferPdf(offer, *options.report, &error)) {
+            return fail(QStringLiteral("--report: ") +
+                        (error.isEmpty() ? QStringLiteral("offerta non scritta.") : error));
+        }
     }
 
     const QString out =
