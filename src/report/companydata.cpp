@@ -98,7 +98,7 @@ DlgAzienda::DlgAzienda(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("&Partita IVA:"), txtPartitaIva_);
     form->addRow(QStringLiteral("&Telefono:"), txtTelefono_);
     form->addRow(QStringLiteral("&E-mail:"), txtEmail_);
-    form->addRow(QStringLiteral("&Logo:"), logo);
+    form->addRow(QStringLiteral("Logo:"), logo);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &DlgAzienda::OKButton_Click);

@@ -992,7 +992,10 @@ int renderOffer(const OfferData& o, QPagedPaintDevice& device) {
                    QStringLiteral("Offerta per un impianto fotovoltaico"), title);
             c.text(QRectF(x, y + c.lineHeight(title) + 2, w, c.lineHeight(c.font(9))),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("%1 — %2").arg(offerLine(o), o.cliente), c.font(9));
+                   o.cliente.trimmed().isEmpty()
+                       ? offerLine(o)
+                       : QStringLiteral("%1 — %2").arg(offerLine(o), o.cliente),
+                   c.font(9));
         };
         b.add(std::move(t));
     }
