@@ -12,6 +12,7 @@
 #include "shell/textfield.h"
 #include "sizing/calc/design.h"
 #include "sizing/monthlychart.h"
+#include "sizing/yieldmapview.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -147,6 +148,13 @@ void frmUno::connectEvents() {
         list->installEventFilter(this);
     }
     // A long name or note is read from its beginning once the designer leaves it.
+    // A click on the yield map takes its plane, as if typed.
+    connect(c_.picMappaResa, &YieldMapView::orientationPicked, this, [this](int tilt, int azimuth) {
+        beginBatch();
+        c_.txtTilt->setText(QString::number(tilt));
+        c_.txtAzimut->setText(QString::number(azimuth));
+        endBatch();
+    });
     for (QLineEdit* field : {c_.txtUtente, c_.txtNote}) {
         connect(field, &QLineEdit::editingFinished, field, [field] { field->setCursorPosition(0); });
     }
@@ -383,7 +391,8 @@ void frmUno::recompute() {
     }
     calc::DesignResult r;
     try {
-        r = calc::recomputeDesign(designInput());
+        lastInput_ = designInput();
+        r = calc::recomputeDesign(lastInput_);
     } catch (...) {
         // No figure may outlive the inputs it came from: a design that cannot be computed
         // shows none, and the fault is reported by the handler.
@@ -476,6 +485,18 @@ void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
 
     // What the composition detail and the limit checks read.
     glb::gPlant = r.state;
+
+    // The yield map follows the site; the mark follows the plane.
+    if (design) {
+        const calc::IrraInput& site = lastInput_.irradiation;
+        std::array<float, 12> H{};
+        for (int i = 0; i < 12; ++i) {
+            H[i] = float(num::leadingNumber(site.lblKwh[i]));
+        }
+        c_.picMappaResa->setSite(num::leadingNumber(site.lblLatitudine), H, site.gAlbedo);
+        c_.picMappaResa->setOrientation(int(num::leadingNumber(site.txtTilt)),
+                                        int(num::leadingNumber(site.txtAzimut)));
+    }
 }
 
 // --- Resume ------------------------------------------------------------------------------------

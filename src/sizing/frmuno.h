@@ -52,10 +52,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace solvan::ui {
 
 class MonthlyChart;
+class YieldMapView;
 class PanelStatusBar;
 class UpDown;
 
@@ -97,6 +99,8 @@ public:
         QLabel *lblMjMedia = nullptr, *lblKwhMedia = nullptr, *lblmediaKwhIncl = nullptr;
         QLabel *lblOreEq = nullptr, *lblTilt = nullptr, *lblAzimut = nullptr;
         MonthlyChart* MSChart1 = nullptr;
+        YieldMapView* picMappaResa = nullptr;  // beside the chart, on a tab of its own
+        QTabWidget* tabGrafici = nullptr;
 
         QLineEdit *txtSize = nullptr, *txtL = nullptr, *txtA = nullptr, *txtD = nullptr,
                   *txtD_L = nullptr, *txtAlfa = nullptr;
@@ -187,6 +191,7 @@ private:
 
     Controls c_;
     std::vector<calc::KitRow> kitRows_;  // the kit table, by list position
+    calc::DesignInput lastInput_;        // what the figures shown were computed from
     int batchDepth_ = 0;
     bool recomputePending_ = false;
     // The design last confirmed (or loaded, or resumed): what Annulla goes back to.

@@ -5,6 +5,7 @@
 #include "shell/controls/updown.h"
 #include "shell/textfield.h"
 #include "sizing/monthlychart.h"
+#include "sizing/yieldmapview.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSvgWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace solvan::ui {
@@ -450,7 +452,14 @@ void frmUno::buildLayout() {
     top->addWidget(spacing, 4);
     auto* middle = new QHBoxLayout;
     middle->addWidget(irradiation, 0);
-    middle->addWidget(c_.MSChart1, 1);
+    // The monthly chart and the yield map share the place beside the table.
+    c_.picMappaResa = new YieldMapView(this);
+    c_.tabGrafici = new QTabWidget(this);
+    c_.tabGrafici->setObjectName(QStringLiteral("tabGrafici"));
+    c_.tabGrafici->addTab(c_.MSChart1, QStringLiteral("Grafico mensile"));
+    c_.tabGrafici->addTab(c_.picMappaResa, QStringLiteral("Mappa di resa"));
+    c_.tabGrafici->setDocumentMode(true);
+    middle->addWidget(c_.tabGrafici, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(c_.cmdApplica);
     buttons->addWidget(c_.CmdDettagli);
