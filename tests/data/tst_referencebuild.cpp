@@ -31,7 +31,7 @@ QString sv(std::string_view s) {
 }
 
 QByteArray shippedCsv(const QString& name) {
-    QFile f(QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/") + name);
+    QFile f(QStringLiteral(SOLVAN_SHARED_DATA "/") + name);
     if (!f.open(QIODevice::ReadOnly)) {
         qFatal("cannot read %s", qPrintable(f.fileName()));
     }

@@ -184,9 +184,16 @@ int main(int argc, char* argv[]) {
     ui::frmListino* detail = ui::frmListino::instance();
     detail->Form_Activate();
 
+    // Where the shown locality's figures come from.
+    data::LocalitySource source;
+    try {
+        source = data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic).localitySource(glb::gIDCitta);
+    } catch (const RunError& e) {
+        return fail(e.description());
+    }
     const QString out = options.json
-                            ? tools::jsonReport(window->controls(), detail->controls())
-                            : tools::readableReport(window->controls(), detail->controls());
+                            ? tools::jsonReport(window->controls(), detail->controls(), source)
+                            : tools::readableReport(window->controls(), detail->controls(), source);
     std::fputs(qUtf8Printable(out), stdout);
     return reported ? 3 : 0;
 }
