@@ -37,9 +37,8 @@ QString sv(std::string_view s) {
 
 void requireWritable(Database& db, const QString& what) {
     if (db.readOnly()) {
-        throw RunError(err::WriteProtected,
-                       QStringLiteral("Il database %1 è in sola lettura: %2.")
-                           .arg(QDir::toNativeSeparators(db.path()), what));
+        throw RunError(err::WriteProtected, QStringLiteral("Il database %1 è in sola lettura: %2.")
+                                                .arg(QDir::toNativeSeparators(db.path()), what));
     }
 }
 
@@ -165,8 +164,10 @@ UpgradeResult upgradeLocalities(Database& db, std::int32_t key,
                               "aggiornare.")
                    .arg(QDir::toNativeSeparators(db.path())));
     }
-    // The new rows are scrambled with the archive's key: it must be that one.
-    verifyArchive(sql, key, true, db.path());
+    // The new rows are scrambled with the archive's key: it must be that one. Nothing is
+    // written before the dated copy (an archive without check values gets them in the
+    // transaction).
+    verifyArchive(sql, key, false, db.path());
     std::vector<LocalityOrigin> origins;
     const CsvTable comuni = comuniLocalities(&origins);
 
@@ -216,7 +217,7 @@ ImportResult importLocality(Database& db, std::int32_t key, const ImportRequest&
                               "memorizzare (Windows-1252): scriverle senza segni diacritici.")
                    .arg(name));
     }
-    verifyArchive(sql, key, true, db.path());
+    verifyArchive(sql, key, false, db.path());
     {
         const QString folded = localities::foldForSearch(name);
         QSqlQuery q(sql);

@@ -36,10 +36,10 @@ bool hasFormerLocalityTable(QSqlDatabase& db);
 void addSourceColumns(QSqlDatabase& db);
 
 struct UpgradeResult {
-    QString backup;    // the dated copy taken first
-    int former = 0;    // rows of the former table, kept under their Ids, out of the list
-    int added = 0;     // comuni added, listed
-    int firstId = 0;   // Id of the first comune (the others follow in comuni.csv order)
+    QString backup;   // the dated copy taken first
+    int former = 0;   // rows of the former table, kept under their Ids, out of the list
+    int added = 0;    // comuni added, listed
+    int firstId = 0;  // Id of the first comune (the others follow in comuni.csv order)
 };
 
 // Upgrades an archive with the former table in place: the former rows stay under their Ids,
@@ -58,9 +58,9 @@ struct ImportRequest {
 };
 
 struct ImportResult {
-    int id = 0;        // the new row's Id, listed, Tipo "utente"
-    QString backup;    // the dated copy taken first
-    QString name;      // as stored
+    int id = 0;          // the new row's Id, listed, Tipo "utente"
+    QString backup;      // the dated copy taken first
+    QString name;        // as stored
     QString provenance;  // the provenance line, "TMY PVGIS 2005-2023 (tmy.csv)"
 };
 

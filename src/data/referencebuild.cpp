@@ -319,8 +319,8 @@ void writeReferenceTable(QSqlDatabase& db, const TableLayout& l, const CsvTable&
         defs.append(sv(schema::kSourceTypeColumn) + QStringLiteral(" TEXT"));
         defs.append(sv(schema::kSourceColumn) + QStringLiteral(" TEXT"));
         if (origins == nullptr || origins->size() != csv.rows.size()) {
-            throw RunError(err::InvalidCall,
-                           QStringLiteral("%1: manca la provenienza delle località.").arg(csv.fileName));
+            throw RunError(err::InvalidCall, QStringLiteral("%1: manca la provenienza delle località.")
+                                                 .arg(csv.fileName));
         }
         names.append(sv(schema::kSourceTypeColumn));
         names.append(sv(schema::kSourceColumn));

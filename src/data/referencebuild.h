@@ -166,8 +166,9 @@ struct ReplaceResult {
 // (listed, Tipo "tabella", fonte the file's name), the old rows that saved projects refer to
 // stay under their ids (not listed), the others go, and the check values are rewritten. The
 // designer's own imported rows (Tipo "utente") stay as they are, listed. Ids are never given
-// out twice. Surfaces, kits and projects are not touched. Raises RunError: err::WrongKey when `key` is not the archive's,
-// err::FileInUse while Solvan holds it, the translated engine failures.
+// out twice. Surfaces, kits and projects are not touched. Raises RunError: err::WrongKey when
+// `key` is not the archive's, err::FileInUse while Solvan holds it, the translated engine
+// failures.
 ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions& options);
 
 }  // namespace solvan::data

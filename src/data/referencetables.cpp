@@ -139,9 +139,10 @@ QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t, const Q
         ReferenceRow row;
         row.id = q.value(0).toInt();
         for (int c = 0; c < columns.size(); ++c) {
-            row.values.insert(columns[c], isPlain(t, columns[c])
-                                              ? q.value(c + 1).toString()
-                                              : F_DecodificaTesto(q.value(c + 1).toByteArray(), key));
+            row.values.insert(columns[c],
+                              isPlain(t, columns[c])
+                                  ? q.value(c + 1).toString()
+                                  : F_DecodificaTesto(q.value(c + 1).toByteArray(), key));
         }
         rows.append(std::move(row));
     }
@@ -231,13 +232,15 @@ ReferenceRow ReferenceTables::locality(int id) const {
 
 QList<LocalityName> ReferenceTables::listedLocalityNames() const {
     QSqlDatabase db = db_;
-    const QString listed = hasListedColumn(db) ? QStringLiteral(" WHERE %1=1").arg(name(schema::kListedColumn))
-                                               : QString();
+    const QString listed = hasListedColumn(db)
+                               ? QStringLiteral(" WHERE %1=1").arg(name(schema::kListedColumn))
+                               : QString();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT Id, Provincia FROM %1%2 ORDER BY Id")
                     .arg(name(schema::kLocalities), listed))) {
-        fail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(name(schema::kLocalities)),
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.")
+                 .arg(name(schema::kLocalities)),
              q.lastError());
     }
     QList<LocalityName> out;
@@ -285,7 +288,8 @@ LocalitySource ReferenceTables::localitySource(int id) const {
                   .arg(name(schema::kListedColumn), name(schema::kLocalities)));
     q.addBindValue(id);
     if (!q.exec() || !q.next()) {
-        fail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(name(schema::kLocalities)),
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.")
+                 .arg(name(schema::kLocalities)),
              q.lastError());
     }
     source.inLista = q.value(0).toInt() != 0;
@@ -309,7 +313,8 @@ std::optional<int> ReferenceTables::comuneOfSameName(int formerId) const {
                        name(schema::kListedColumn)));
     q.addBindValue(QString::fromLatin1(kTipoComune));
     if (!q.exec()) {
-        fail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(name(schema::kLocalities)),
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.")
+                 .arg(name(schema::kLocalities)),
              q.lastError());
     }
     QList<int> candidates;
@@ -324,8 +329,9 @@ std::optional<int> ReferenceTables::comuneOfSameName(int formerId) const {
     double bestKm = 0.0;
     for (const int id : candidates) {
         const ReferenceRow c = locality(id);
-        const double km = localities::haversineKm(lat, lon, num::parseNumber(c[QStringLiteral("Latitudine")]),
-                                                  num::parseNumber(c[QStringLiteral("Longitudine")]));
+        const double km =
+            localities::haversineKm(lat, lon, num::parseNumber(c[QStringLiteral("Latitudine")]),
+                                    num::parseNumber(c[QStringLiteral("Longitudine")]));
         if (!best || km < bestKm) {
             best = id;
             bestKm = km;

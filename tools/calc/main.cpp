@@ -187,7 +187,8 @@ int main(int argc, char* argv[]) {
     // Where the shown locality's figures come from.
     data::LocalitySource source;
     try {
-        source = data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic).localitySource(glb::gIDCitta);
+        source = data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic)
+                     .localitySource(glb::gIDCitta);
     } catch (const RunError& e) {
         return fail(e.description());
     }
