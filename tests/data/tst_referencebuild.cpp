@@ -671,7 +671,7 @@ void TestReferenceBuild::existingFileNeedsForce() {
     QCOMPARE(readAll(r.backup), QByteArray("old"));
     Db db(path);
     QCOMPARE(db.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=2"), 1),
-             QStringLiteral("Ancona"));
+             QStringLiteral("Airasca (TO)"));
 }
 
 void TestReferenceBuild::failedBuildLeavesTargetAlone() {

@@ -226,7 +226,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dbOption(
         QStringLiteral("db"),
-        QStringLiteral("Percorso del database da creare (predefinito: %1).")
+        QStringLiteral("Percorso del database da creare (predefinito: %1; con --aggiorna e "
+                       "--importa, quello delle impostazioni).")
             .arg(QDir::toNativeSeparators(
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                 QStringLiteral("/solvan.db"))),
@@ -313,16 +314,22 @@ int main(int argc, char* argv[]) {
 
     SettingsWrite settings;
     try {
+        // --aggiorna and --importa change the archive in use: the settings' one unless given.
+        QString defaultPath;
+        if (aggiorna || importa) {
+            defaultPath = programSettings().databasePath();
+        }
+        if (defaultPath.isEmpty()) {
+            defaultPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                          QStringLiteral("/solvan.db");
+        }
         const QString target =
-            QFileInfo(parser.isSet(dbOption)
-                          ? parser.value(dbOption)
-                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                QStringLiteral("/solvan.db"))
+            QFileInfo(parser.isSet(dbOption) ? parser.value(dbOption) : defaultPath)
                 .absoluteFilePath();
         const bool force = parser.isSet(forceOption);
         const QString localita = parser.value(localitaOption);
         const bool exists = QFileInfo::exists(target);
-        if (exists && !force && localita.isEmpty()) {
+        if (exists && !force && localita.isEmpty() && !aggiorna && !importa) {
             fail(QStringLiteral("Il database %1 esiste già: usare --localita FILE.csv per "
                                 "caricare altre località conservando i progetti, oppure --force "
                                 "per crearne uno nuovo.")
