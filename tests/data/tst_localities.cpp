@@ -8,6 +8,7 @@
 #include "data/integrity.h"
 #include "data/localitysource.h"
 #include "data/localityupdate.h"
+#include "data/referencebuild.h"
 #include "data/referencetables.h"
 #include "localities/derivation.h"
 #include "localities/sourcecsv.h"
@@ -360,6 +361,37 @@ private Q_SLOTS:
         QCOMPARE(r.provenance, src.fonte);
         QCOMPARE(tables.listedLocalityNames().last().name, QStringLiteral("TETTO ROSSI"));
         QCOMPARE(tables.problems(), QStringList());
+    }
+
+    // Loading a whole table (--localita) replaces the list but not the designer's own rows.
+    void ownLocalitySurvivesATable() {
+        Sandbox s;
+        s.install(kKey, Sandbox::formerTable());
+        int own = 0;
+        {
+            auto db = data::Database::openExclusive(s.databasePath(), 0);
+            own = data::importLocality(*db, kKey,
+                                       {sample("tmy_45.000_8.000_2005_2023.csv"),
+                                        QStringLiteral("TETTO ROSSI"), std::nullopt})
+                      .id;
+        }
+        QFile f(Sandbox::formerTable());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const data::CsvTable table = data::parseLocalities(f.readAll(), QStringLiteral("mie.csv"));
+        data::ReplaceOptions options;
+        options.target = s.databasePath();
+        options.key = kKey;
+        options.waitMs = 0;
+        data::replaceLocalities(table, options);
+
+        auto db = data::Database::openExclusive(s.databasePath(), 0);
+        const data::ReferenceTables tables(db->sql(), kKey);
+        const data::LocalitySource source = tables.localitySource(own);
+        QCOMPARE(source.tipo, QStringLiteral("utente"));
+        QVERIFY(source.inLista);
+        QCOMPARE(tables.listedLocalityNames().size(), 67);
+        QCOMPARE(data::verifyArchive(db->sql(), kKey, false, db->path()),
+                 data::IntegrityState::Verified);
     }
 
     // Every refusal leaves the archive as it was, without even a dated copy.
