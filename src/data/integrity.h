@@ -5,7 +5,8 @@
 //                     scrambled by the key in the settings tells at once whether that key is
 //                     the archive's (a wrong key would otherwise show garbled names and give
 //                     wrong figures).
-//   Impronta          BLAKE2b-256 over every stored value of the three reference tables, in
+//   Impronta          BLAKE2b-256 over every stored value of the three reference tables (the
+//                     locality provenance columns Tipo and Provenienza included), in
 //                     table and Id order (with the tables' and columns' names and each value's
 //                     length, so that no two contents hash alike), hex: range checks cannot see
 //                     a value damaged into another plausible one, the digest does.

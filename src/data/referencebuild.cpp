@@ -6,8 +6,12 @@
 #include "core/windows1252.h"
 #include "data/database.h"
 #include "data/integrity.h"
+#include "data/localitysource.h"
+#include "data/localityupdate.h"
 #include "data/referencerules.h"
 #include "data/schema.h"
+#include "localities/derivation.h"
+#include "localities/sourcecsv.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -300,7 +304,7 @@ void exec(QSqlQuery& q, const QString& statement) {
 }
 
 void writeReferenceTable(QSqlDatabase& db, const TableLayout& l, const CsvTable& csv,
-                         std::int32_t key) {
+                         std::int32_t key, const std::vector<LocalityOrigin>* origins = nullptr) {
     const QString table = sv(l.table);
     QStringList defs{QStringLiteral("Id INTEGER PRIMARY KEY")};
     QStringList names{QStringLiteral("Id")};
@@ -312,6 +316,16 @@ void writeReferenceTable(QSqlDatabase& db, const TableLayout& l, const CsvTable&
     }
     if (l.table == schema::kLocalities) {
         defs.append(sv(schema::kListedColumn) + QStringLiteral(" INTEGER NOT NULL DEFAULT 1"));
+        defs.append(sv(schema::kSourceTypeColumn) + QStringLiteral(" TEXT"));
+        defs.append(sv(schema::kSourceColumn) + QStringLiteral(" TEXT"));
+        if (origins == nullptr || origins->size() != csv.rows.size()) {
+            throw RunError(err::InvalidCall, QStringLiteral("%1: manca la provenienza delle località.")
+                                                 .arg(csv.fileName));
+        }
+        names.append(sv(schema::kSourceTypeColumn));
+        names.append(sv(schema::kSourceColumn));
+        marks.append(QStringLiteral("?"));
+        marks.append(QStringLiteral("?"));
     }
     QSqlQuery q(db);
     exec(q, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
@@ -332,6 +346,11 @@ void writeReferenceTable(QSqlDatabase& db, const TableLayout& l, const CsvTable&
             }
             q.bindValue(static_cast<int>(c) + 1, scrambled);
         }
+        if (origins != nullptr) {
+            const LocalityOrigin& o = (*origins)[static_cast<std::size_t>(id - 1)];
+            q.bindValue(static_cast<int>(l.csvIndex.size()) + 1, o.tipo);
+            q.bindValue(static_cast<int>(l.csvIndex.size()) + 2, o.provenienza);
+        }
         if (!q.exec()) {
             databaseFailure(insert, q.lastError());
         }
@@ -342,8 +361,9 @@ void writeReferenceTable(QSqlDatabase& db, const TableLayout& l, const CsvTable&
 std::map<QString, QVariant> sampleProject(const ReferenceData& d) {
     qsizetype locality = 0;  // row index; falls back to the first locality
     const qsizetype nameColumn = d.localities.header.indexOf(QStringLiteral("provincia"));
+    const QString sampleKey = placeKey(QString::fromLatin1(kSampleLocality));
     for (std::size_t i = 0; i < d.localities.rows.size(); ++i) {
-        if (d.localities.rows[i][nameColumn] == QLatin1String(kSampleLocality)) {
+        if (placeKey(d.localities.rows[i][nameColumn]) == sampleKey) {
             locality = static_cast<qsizetype>(i);
             break;
         }
@@ -457,7 +477,8 @@ void writeDatabase(const QString& path, const ReferenceData& data, std::int32_t 
         if (!db.transaction()) {
             databaseFailure(QStringLiteral("BEGIN"), db.lastError());
         }
-        writeReferenceTable(db, localityLayout(data.localities), data.localities, key);
+        writeReferenceTable(db, localityLayout(data.localities), data.localities, key,
+                            &data.origins);
         writeReferenceTable(db, surfaceLayout(data.surfaces), data.surfaces, key);
         writeReferenceTable(db, kitLayout(data.kits), data.kits, key);
         writeProjects(db, sample);
@@ -515,9 +536,7 @@ private:
     QString path_;
 };
 
-// The dated copy of `target` beside it, "solvan.db.AAAAMMGG-hhmmss.bak", taken while the file
-// is held (so that it is consistent). Returns its path.
-QString keepDatedCopy(const QString& target) {
+QString datedCopy(const QString& target) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = target + QLatin1Char('.') + stamp + QStringLiteral(".bak");
     for (int n = 2; QFileInfo::exists(copy); ++n) {
@@ -677,13 +696,71 @@ CsvTable parseKits(const QByteArray& content, const QString& fileName) {
     return parseTable(content, fileName, kitRules(), rules::kitProblem);
 }
 
+QString keepDatedCopy(const QString& target) {
+    return datedCopy(target);
+}
+
+CsvTable comuniLocalities(std::vector<LocalityOrigin>* origins) {
+    const std::vector<localities::Station> stations =
+        localities::readStations(QString::fromLatin1(kStationsResource));
+    const std::vector<localities::Comune> comuni =
+        localities::readComuni(QString::fromLatin1(kComuniResource));
+    const std::vector<localities::DerivedLocality> derived =
+        localities::deriveLocalities(comuni, stations);
+
+    // The rows in the table's CSV form, checked by the same rules as a file of the designer's.
+    QByteArray csv = QByteArray(kLocalitiesHeader) + '\n';
+    csv.reserve(derived.size() * 200);
+    const QString fonte = QString::fromLatin1(localities::kStationSource);
+    if (origins != nullptr) {
+        origins->clear();
+        origins->reserve(derived.size());
+    }
+    for (std::size_t i = 0; i < derived.size(); ++i) {
+        const localities::DerivedLocality& d = derived[i];
+        QStringList f{QString::number(i + 1),
+                      d.name,
+                      QString::number(d.altitude),
+                      QString::number(d.lat.degrees),
+                      QString::number(d.lat.minutes),
+                      d.latitude,
+                      QString::number(d.lon.degrees),
+                      QString::number(d.lon.minutes),
+                      d.longitude};
+        for (const double hh : d.hh) {
+            f << localities::hhText(hh);
+        }
+        for (const double whh : d.whh) {
+            f << localities::whhText(whh);
+        }
+        csv += f.join(QLatin1Char(',')).toUtf8() + '\n';
+        if (origins != nullptr) {
+            QList<QPair<QString, double>> used;
+            for (const localities::StationUse& s : d.stations) {
+                used.append({s.name, s.km});
+            }
+            origins->push_back({QString::fromLatin1(kTipoComune), sourceJson(fonte, used)});
+        }
+    }
+    return parseLocalities(csv, QStringLiteral("comuni.csv"));
+}
+
+std::vector<LocalityOrigin> tableOrigins(const CsvTable& table) {
+    const LocalityOrigin o{QString::fromLatin1(kTipoTabella), sourceJson(table.fileName, {})};
+    return std::vector<LocalityOrigin>(table.rows.size(), o);
+}
+
 ReferenceData loadReferenceData(const QString& localitiesPath) {
-    const QString localities =
-        localitiesPath.isEmpty() ? QString::fromLatin1(kLocalitiesResource) : localitiesPath;
     const QString surfaces = QString::fromLatin1(kSurfacesResource);
     const QString kits = QString::fromLatin1(kKitsResource);
     ReferenceData d;
-    d.localities = parseLocalities(readFile(localities), QFileInfo(localities).fileName());
+    if (localitiesPath.isEmpty()) {
+        d.localities = comuniLocalities(&d.origins);
+    } else {
+        d.localities =
+            parseLocalities(readFile(localitiesPath), QFileInfo(localitiesPath).fileName());
+        d.origins = tableOrigins(d.localities);
+    }
     d.surfaces = parseSurfaces(readFile(surfaces), QFileInfo(surfaces).fileName());
     d.kits = parseKits(readFile(kits), QFileInfo(kits).fileName());
     return d;
@@ -765,7 +842,7 @@ BuildResult buildReferenceDatabase(const ReferenceData& data, const BuildOptions
     // An existing file: held as the program holds it, copied aside, then overwritten page by
     // page in one transaction.
     Hold hold(targetPath, kSetupWaitMs);
-    result.backup = keepDatedCopy(targetPath);
+    result.backup = datedCopy(targetPath);
     try {
         if (options.beforeReplace) {
             options.beforeReplace();
@@ -798,7 +875,7 @@ ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions
     verifyArchive(sql, options.key, true, targetPath);
 
     ReplaceResult result;
-    result.backup = keepDatedCopy(targetPath);
+    result.backup = datedCopy(targetPath);
 
     const TableLayout l = localityLayout(localities);
     const QString table = sv(schema::kLocalities);
@@ -807,6 +884,8 @@ ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions
         fail(QStringLiteral("Impossibile iniziare la transazione."), sql.lastError());
     }
     try {
+        // An archive from before the provenance columns: its rows are the former table's.
+        addSourceColumns(sql);
         // The rows there are now, by their plain values; the ids saved projects use.
         QSqlQuery q(sql);
         q.setForwardOnly(true);
@@ -827,6 +906,20 @@ ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions
         }
         QHash<QStringList, int> existing;
         QList<int> oldIds;
+        // The designer's own imported rows are not part of any table: they stay, listed.
+        QSet<int> own;
+        {
+            QSqlQuery u(sql);
+            u.prepare(QStringLiteral("SELECT Id FROM %1 WHERE %2=?")
+                          .arg(table, sv(schema::kSourceTypeColumn)));
+            u.addBindValue(QString::fromLatin1(kTipoUtente));
+            if (!u.exec()) {
+                databaseFailure(table, u.lastError());
+            }
+            while (u.next()) {
+                own.insert(u.value(0).toInt());
+            }
+        }
         while (q.next()) {
             QStringList values;
             for (int c = 0; c < columns.size(); ++c) {
@@ -845,9 +938,11 @@ ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions
         for (int c = 0; c <= columns.size(); ++c) {
             marks << QStringLiteral("?");
         }
-        insert.prepare(QStringLiteral("INSERT INTO %1 (Id, %2, %3) VALUES (%4, 1)")
+        insert.prepare(QStringLiteral("INSERT INTO %1 (Id, %2, %3, %4, %5) VALUES (%6, 1, ?, ?)")
                            .arg(table, columns.join(QStringLiteral(", ")), listed,
+                                sv(schema::kSourceTypeColumn), sv(schema::kSourceColumn),
                                 marks.join(QStringLiteral(", "))));
+        const LocalityOrigin origin = tableOrigins(localities).front();
         for (const QStringList& row : localities.rows) {
             const QStringList values = localityValues(l, row);
             const auto it = existing.constFind(values);
@@ -863,6 +958,8 @@ ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions
                 }
                 insert.bindValue(c + 1, scrambled);
             }
+            insert.bindValue(int(values.size()) + 1, origin.tipo);
+            insert.bindValue(int(values.size()) + 2, origin.provenienza);
             if (!insert.exec()) {
                 databaseFailure(table, insert.lastError());
             }
@@ -875,6 +972,9 @@ ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions
         QSqlQuery remove(sql);
         remove.prepare(QStringLiteral("DELETE FROM %1 WHERE Id=?").arg(table));
         for (const int id : oldIds) {
+            if (own.contains(id)) {
+                continue;
+            }
             if (kept.contains(id) || referenced.contains(id)) {
                 update.bindValue(0, kept.contains(id) ? 1 : 0);
                 update.bindValue(1, id);

@@ -2,9 +2,15 @@
 //
 // The program reads its localities, surface types and kits from a database delivered with the
 // installation, every value scrambled with the installation's key (F_Codifica), and keeps its
-// saved projects in the same file. This module turns the three CSV tables compiled into the
-// program's resources (":/data/localities.csv", ":/data/surfaces.csv", ":/data/kits.csv") -
-// or a locality table of the designer's own in the same format - into that file.
+// saved projects in the same file. This module turns the reference files compiled into the
+// program's resources (":/data/stations.csv", ":/data/comuni.csv", ":/data/surfaces.csv",
+// ":/data/kits.csv") - or a locality table of the designer's own in the CSV format below -
+// into that file.
+//
+// The shipped locality table holds one row per comune, Ids 1..N in the order of comuni.csv (by
+// ISTAT code), named "Comune (SIGLA)", with the comune's own altitude and coordinates and the
+// monthly values derived from the typical-year stations (localities/derivation.h), and the
+// stations each row comes from in its provenance (localitysource.h).
 //
 // The flow is: read and check every table first (loadReferenceData), so that a malformed file
 // is refused before anything is written; then write the whole database into a temporary file
@@ -30,7 +36,8 @@
 namespace solvan::data {
 
 // The shipped tables, in the program's resources.
-inline constexpr const char* kLocalitiesResource = ":/data/localities.csv";
+inline constexpr const char* kStationsResource = ":/data/stations.csv";
+inline constexpr const char* kComuniResource = ":/data/comuni.csv";
 inline constexpr const char* kSurfacesResource = ":/data/surfaces.csv";
 inline constexpr const char* kKitsResource = ":/data/kits.csv";
 
@@ -40,9 +47,11 @@ inline constexpr const char* kLocalitiesHeader =
     "hh1,hh2,hh3,hh4,hh5,hh6,hh7,hh8,hh9,hh10,hh11,hh12,"
     "whh1,whh2,whh3,whh4,whh5,whh6,whh7,whh8,whh9,whh10,whh11,whh12";
 
-// The sample project every new database holds (id 1).
+// The sample project every new database holds (id 1). It stands at the first locality named
+// Roma (the part of the name before " (": "Roma (RM)" in the shipped table; in a table of the
+// designer's own, "Roma (Ciampino)" say), or at the first locality when there is none.
 inline constexpr const char* kSampleProjectName = "PROGETTO ESEMPIO";
-inline constexpr const char* kSampleLocality = "Roma (Ciampino)";
+inline constexpr const char* kSampleLocality = "Roma";
 
 // One table as read from its CSV file, already checked: every row has as many fields as the
 // header, every field fits Windows-1252.
@@ -52,8 +61,15 @@ struct CsvTable {
     std::vector<QStringList> rows;
 };
 
+// The provenance of one locality row, as stored (schema.h: Tipo, Provenienza).
+struct LocalityOrigin {
+    QString tipo;         // kTipoComune, kTipoTabella ... (localitysource.h)
+    QString provenienza;  // JSON text, sourceJson()
+};
+
 struct ReferenceData {
     CsvTable localities;
+    std::vector<LocalityOrigin> origins;  // one per row of `localities`, same order
     CsvTable surfaces;
     CsvTable kits;
 };
@@ -72,10 +88,24 @@ CsvTable parseLocalities(const QByteArray& content, const QString& fileName);
 CsvTable parseSurfaces(const QByteArray& content, const QString& fileName);
 CsvTable parseKits(const QByteArray& content, const QString& fileName);
 
+// The shipped locality table: every comune of the comuni list, derived from the stations of
+// the station list (both from the resources), with their origins (Tipo "comune"), checked by
+// the rules of parseLocalities. A message names "comuni.csv, riga N" for the comune of line N.
+CsvTable comuniLocalities(std::vector<LocalityOrigin>* origins);
+
+// The origin of every row of a locality table loaded from a file (Tipo "tabella", fonte the
+// file's name).
+std::vector<LocalityOrigin> tableOrigins(const CsvTable& table);
+
 // Reads the shipped tables from the resources, the localities from `localitiesPath` when it is
-// not empty. A file that cannot be read throws RunError(err::FileNotFound); a malformed one as
-// above.
+// not empty (a whole table in the CSV format above). A file that cannot be read throws
+// RunError(err::FileNotFound); a malformed one as above.
 ReferenceData loadReferenceData(const QString& localitiesPath = {});
+
+// The dated copy of `target` beside it, "solvan.db.AAAAMMGG-hhmmss.bak", taken while the file
+// is held (so that it is consistent). Returns its path. Throws RunError(err::PathFileAccess)
+// when it cannot be written (nothing else is touched then).
+QString keepDatedCopy(const QString& target);
 
 // The key as the user writes it: decimal digits only, 0 to 2147483647. Anything else (negative,
 // a fraction, not a number, too large) throws RunError(err::InvalidCall) with an Italian
@@ -100,7 +130,7 @@ struct BuildResult {
     QString backup;  // the dated copy of the file replaced; empty when there was none
 };
 
-// Writes the database: tables UNI10349K (with InLista), RiflettanzaK and KitImpiantiK
+// Writes the database: tables UNI10349K (with InLista, Tipo, Provenienza), RiflettanzaK and KitImpiantiK
 // (Id INTEGER PRIMARY KEY, then every column as a BLOB of the scrambled Windows-1252 bytes),
 // Progetti (id INTEGER PRIMARY KEY AUTOINCREMENT and the plain project columns) holding the
 // sample project with id 1, Integrita with the key's check value and the tables' digest.
@@ -133,10 +163,12 @@ struct ReplaceResult {
 
 // Loads another locality table into an existing archive, keeping its projects: the archive is
 // held exclusively and copied aside first, then in one transaction the new rows are stored
-// (listed), the old rows that saved projects refer to stay under their ids (not listed), the
-// others go, and the check values are rewritten. Ids are never given out twice. Surfaces, kits
-// and projects are not touched. Raises RunError: err::WrongKey when `key` is not the archive's,
-// err::FileInUse while Solvan holds it, the translated engine failures.
+// (listed, Tipo "tabella", fonte the file's name), the old rows that saved projects refer to
+// stay under their ids (not listed), the others go, and the check values are rewritten. The
+// designer's own imported rows (Tipo "utente") stay as they are, listed. Ids are never given
+// out twice. Surfaces, kits and projects are not touched. Raises RunError: err::WrongKey when
+// `key` is not the archive's, err::FileInUse while Solvan holds it, the translated engine
+// failures.
 ReplaceResult replaceLocalities(const CsvTable& localities, const ReplaceOptions& options);
 
 }  // namespace solvan::data

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/runerror.h"
+#include "data/localitysource.h"
 
 #include <cmath>
 #include <limits>
@@ -109,6 +110,19 @@ QString localityProblem(const QString& column, const QString& text) {
     if (month(column, "WHh") > 0) {
         return rangeProblem(text, {0.0, kMaxIrradiation / kMjPerKwh, QStringLiteral(" kWh/m²"),
                                    QStringLiteral("irraggiamento")});
+    }
+    if (is(column, "Tipo")) {
+        for (const char* t : {kTipoComune, kTipoStazione, kTipoUtente, kTipoTabella}) {
+            if (text == QLatin1StringView(t)) {
+                return none;
+            }
+        }
+        return QStringLiteral("tipo \"%1\" sconosciuto (comune, stazione, utente o tabella)")
+            .arg(text);
+    }
+    if (is(column, "Provenienza")) {
+        LocalitySource source;
+        return parseSourceJson(text, source);
     }
     if (is(column, "id")) {
         return none;

@@ -10,7 +10,9 @@
 //   twin equal to MJ / 3.6 within the rounding of both (0.05 MJ and 0.005 kWh: 0.02 kWh),
 //   reflectance (albedo) 0-1, kit figures non-negative and within the integer fields the
 //   sizing stores them in.
-// A name must be present and hold no control character.
+// A name must be present and hold no control character. A locality's Tipo is one of comune,
+// stazione, utente, tabella; its Provenienza a JSON object with a fonte and a list of stations
+// (localitysource.h).
 #pragma once
 
 #include <QString>

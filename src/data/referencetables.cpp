@@ -4,12 +4,16 @@
 #include "core/numbers.h"
 #include "core/runerror.h"
 #include "data/database.h"
+#include "data/localitysource.h"
+#include "localities/derivation.h"
 #include "data/referencerules.h"
 #include "data/schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cmath>
 
 namespace solvan::data {
 
@@ -97,6 +101,22 @@ void requireSound(Table t, const ReferenceRow& row, const QStringList& columns) 
                        .arg(name(info(t).table)));
 }
 
+// The locality table's provenance columns are stored as they are, not scrambled.
+bool isPlain(Table t, const QString& column) {
+    return t == Table::Locality && (column == name(schema::kSourceTypeColumn) ||
+                                    column == name(schema::kSourceColumn));
+}
+
+// The columns of a full locality row: the scrambled ones, and the provenance where the
+// archive has it.
+QStringList localityColumns(QSqlDatabase db) {
+    QStringList columns = names(schema::kLocalityColumns);
+    if (hasSourceColumns(db)) {
+        columns << name(schema::kSourceTypeColumn) << name(schema::kSourceColumn);
+    }
+    return columns;
+}
+
 QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t, const QStringList& columns,
                              const QString& condition = {}, const QVariant& bound = {}) {
     const QString table = name(info(t).table);
@@ -119,7 +139,10 @@ QList<ReferenceRow> readRows(QSqlDatabase db, std::int32_t key, Table t, const Q
         ReferenceRow row;
         row.id = q.value(0).toInt();
         for (int c = 0; c < columns.size(); ++c) {
-            row.values.insert(columns[c], F_DecodificaTesto(q.value(c + 1).toByteArray(), key));
+            row.values.insert(columns[c],
+                              isPlain(t, columns[c])
+                                  ? q.value(c + 1).toString()
+                                  : F_DecodificaTesto(q.value(c + 1).toByteArray(), key));
         }
         rows.append(std::move(row));
     }
@@ -154,17 +177,26 @@ ReferenceRow readOne(QSqlDatabase db, std::int32_t key, Table t, const QStringLi
 
 }  // namespace
 
-bool hasListedColumn(QSqlDatabase& db) {
+bool hasLocalityColumn(QSqlDatabase& db, std::string_view column) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(name(schema::kLocalities)))) {
         fail(QStringLiteral("Lettura dello schema non riuscita."), q.lastError());
     }
     while (q.next()) {
-        if (q.value(1).toString().compare(name(schema::kListedColumn), Qt::CaseInsensitive) == 0) {
+        if (q.value(1).toString().compare(name(column), Qt::CaseInsensitive) == 0) {
             return true;
         }
     }
     return false;
+}
+
+bool hasListedColumn(QSqlDatabase& db) {
+    return hasLocalityColumn(db, schema::kListedColumn);
+}
+
+bool hasSourceColumns(QSqlDatabase& db) {
+    return hasLocalityColumn(db, schema::kSourceTypeColumn) &&
+           hasLocalityColumn(db, schema::kSourceColumn);
 }
 
 const QString& ReferenceRow::operator[](const QString& column) const {
@@ -195,7 +227,117 @@ ReferenceRow ReferenceTables::surface(int id) const {
 }
 
 ReferenceRow ReferenceTables::locality(int id) const {
-    return readOne(db_, key_, Table::Locality, names(schema::kLocalityColumns), id);
+    return readOne(db_, key_, Table::Locality, localityColumns(db_), id);
+}
+
+QList<LocalityName> ReferenceTables::listedLocalityNames() const {
+    QSqlDatabase db = db_;
+    const QString listed = hasListedColumn(db)
+                               ? QStringLiteral(" WHERE %1=1").arg(name(schema::kListedColumn))
+                               : QString();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT Id, Provincia FROM %1%2 ORDER BY Id")
+                    .arg(name(schema::kLocalities), listed))) {
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.")
+                 .arg(name(schema::kLocalities)),
+             q.lastError());
+    }
+    QList<LocalityName> out;
+    out.reserve(8192);
+    const QString column = QStringLiteral("Provincia");
+    while (q.next()) {
+        LocalityName n{q.value(0).toInt(), F_DecodificaTesto(q.value(1).toByteArray(), key_)};
+        const QString what = rules::localityProblem(column, n.name);
+        if (!what.isEmpty()) {
+            throw RunError(err::DamagedReferenceData,
+                           QStringLiteral("Dati di riferimento danneggiati: %1.")
+                               .arg(where(Table::Locality, n.id, column)),
+                           what);
+        }
+        out.append(std::move(n));
+    }
+    if (out.isEmpty()) {
+        emptyTable(Table::Locality);
+    }
+    return out;
+}
+
+LocalitySource ReferenceTables::localitySource(int id) const {
+    QSqlDatabase db = db_;
+    LocalitySource source;
+    if (!hasSourceColumns(db)) {
+        // An archive from before the provenance: every row is of the former table.
+        locality(id);
+        source.tipo = QString::fromLatin1(kTipoStazione);
+        source.fonte = QString::fromUtf8(kFormerSource);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Id=?")
+                      .arg(hasListedColumn(db) ? name(schema::kListedColumn) : QStringLiteral("1"),
+                           name(schema::kLocalities)));
+        q.addBindValue(id);
+        source.inLista = q.exec() && q.next() && q.value(0).toInt() != 0;
+        return source;
+    }
+    const QStringList columns{name(schema::kSourceTypeColumn), name(schema::kSourceColumn)};
+    const ReferenceRow row = readOne(db_, key_, Table::Locality, columns, id);
+    source.tipo = row[columns[0]];
+    parseSourceJson(row[columns[1]], source);  // checked by readOne
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Id=?")
+                  .arg(name(schema::kListedColumn), name(schema::kLocalities)));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next()) {
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.")
+                 .arg(name(schema::kLocalities)),
+             q.lastError());
+    }
+    source.inLista = q.value(0).toInt() != 0;
+    return source;
+}
+
+std::optional<int> ReferenceTables::comuneOfSameName(int formerId) const {
+    QSqlDatabase db = db_;
+    if (!hasSourceColumns(db)) {
+        return std::nullopt;  // no comuni yet
+    }
+    const ReferenceRow former = locality(formerId);
+    const QString key = placeKey(former[QStringLiteral("Provincia")]);
+    const double lat = num::parseNumber(former[QStringLiteral("Latitudine")]);
+    const double lon = num::parseNumber(former[QStringLiteral("Longitudine")]);
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Id, Provincia FROM %1 WHERE %2=? AND %3=1 ORDER BY Id")
+                  .arg(name(schema::kLocalities), name(schema::kSourceTypeColumn),
+                       name(schema::kListedColumn)));
+    q.addBindValue(QString::fromLatin1(kTipoComune));
+    if (!q.exec()) {
+        fail(QStringLiteral("Lettura della tabella %1 non riuscita.")
+                 .arg(name(schema::kLocalities)),
+             q.lastError());
+    }
+    QList<int> candidates;
+    while (q.next()) {
+        if (namesPlace(F_DecodificaTesto(q.value(1).toByteArray(), key_), key)) {
+            candidates << q.value(0).toInt();
+        }
+    }
+    // Comuni of the same name in different provinces ("Castro (BG)", "Castro (LE)"): the one
+    // nearest the former row's place.
+    std::optional<int> best;
+    double bestKm = 0.0;
+    for (const int id : candidates) {
+        const ReferenceRow c = locality(id);
+        const double km =
+            localities::haversineKm(lat, lon, num::parseNumber(c[QStringLiteral("Latitudine")]),
+                                    num::parseNumber(c[QStringLiteral("Longitudine")]));
+        if (!best || km < bestKm) {
+            best = id;
+            bestKm = km;
+        }
+    }
+    return best;
 }
 
 ReferenceRow ReferenceTables::kit(int id) const {
@@ -216,7 +358,7 @@ QStringList ReferenceTables::problems() const {
             }
         }
     };
-    scan(Table::Locality, names(schema::kLocalityColumns));
+    scan(Table::Locality, localityColumns(db_));
     scan(Table::Surface, names(schema::kSurfaceColumns));
     scan(Table::Kit, names(schema::kKitColumns));
     return out;

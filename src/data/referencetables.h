@@ -20,7 +20,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/localitysource.h"
+
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace solvan::data {
@@ -34,6 +37,12 @@ struct ReferenceRow {
     const QString& operator[](const QString& column) const;
 };
 
+// A listed locality as the list shows it.
+struct LocalityName {
+    int id = 0;
+    QString name;  // "Roma (RM)", descrambled
+};
+
 class ReferenceTables {
 public:
     ReferenceTables(QSqlDatabase db, std::int32_t key) : db_(std::move(db)), key_(key) {}
@@ -45,7 +54,24 @@ public:
 
     // One row by its Id. No such row: RunError(err::NoCurrentRecord).
     ReferenceRow surface(int id) const;
-    ReferenceRow locality(int id) const;  // listed or not
+    ReferenceRow locality(int id) const;  // listed or not, with Tipo and Provenienza if any
+
+    // The listed localities' Ids and names in Id order, each name checked: the fast read for
+    // the locality list (7,894 comuni in a few milliseconds). Order them for the list with
+    // localities::italianOrder and search them with localities::NameIndex.
+    QList<LocalityName> listedLocalityNames() const;
+
+    // Where a locality's figures come from (checked like the row). An archive from before the
+    // provenance columns gives Tipo "stazione" and kFormerSource for every row. No such row:
+    // RunError(err::NoCurrentRecord).
+    LocalitySource localitySource(int id) const;
+
+    // For a row of the former table ("Roma (Ciampino)", "Milano (Linate)"): the listed comune of
+    // the same name ("Roma (RM)", "Milano (MI)"), the part of the name before " (" compared
+    // without regard to case and accents (either half of a bilingual name: "Bolzano" finds
+    // "Bolzano/Bozen (BZ)"); among comuni of equal name, the nearest. Nothing when no comune
+    // has that name ("Capo Bellavista", "Monte Cimone") or the archive has no comuni yet.
+    std::optional<int> comuneOfSameName(int formerId) const;
     ReferenceRow kit(int id) const;
 
     // Every row of every table, every column, checked: one line per problem found (empty when
@@ -60,5 +86,8 @@ private:
 // Does the locality table have its InLista column (archives built before it lack it: every
 // row is then listed)?
 bool hasListedColumn(QSqlDatabase& db);
+
+// Does it have the provenance columns Tipo and Provenienza (schema.h)?
+bool hasSourceColumns(QSqlDatabase& db);
 
 }  // namespace solvan::data

@@ -32,6 +32,17 @@ inline constexpr std::array<std::string_view, 32> kLocalityColumns = {
 // for writing.
 inline constexpr std::string_view kListedColumn = "InLista";
 
+// Plain columns of UNI10349K after InLista: where each row's figures come from.
+//   Tipo         "comune"   derived for a comune from the nearby stations (the shipped list),
+//                "stazione" a row of the former 66-station table, kept for the projects on it,
+//                "utente"   imported by the designer from a PVGIS or EPW file,
+//                "tabella"  loaded as a whole table with solvan-setup --localita;
+//   Provenienza  JSON text {"fonte": "...", "stazioni": [{"nome": "...", "km": 6.7}, ...]}:
+//                the source, and for a comune the stations it was derived from, nearest first.
+// Archives built before they existed lack them (every row is then of the former table).
+inline constexpr std::string_view kSourceTypeColumn = "Tipo";
+inline constexpr std::string_view kSourceColumn = "Provenienza";
+
 // Scrambled columns of RiflettanzaK, after Id.
 inline constexpr std::array<std::string_view, 2> kSurfaceColumns = {"TipoSuperficie",
                                                                     "riflettanza"};

@@ -157,6 +157,7 @@ DerivedLocality StationNetwork::derive(const Comune& comune) const {
     // station's cosine computed once.
     struct Near {
         double km;
+        double a;  // the haversine term km comes from
         const Prepared* p;
     };
     // Differences are taken in degrees, as haversineKm does: two stations placed
@@ -165,9 +166,19 @@ DerivedLocality StationNetwork::derive(const Comune& comune) const {
     std::array<Near, kStationsAveraged> best{};
     std::size_t count = 0;
     for (const Prepared& p : stations_) {
+        // km grows with a, and a with each of its two terms: once three stations are held, a
+        // station whose a (or latitude term alone) exceeds the third's cannot come nearer, and
+        // its sine of longitude and arc sine need not be computed. The selection is the same.
         const double sDphi = std::sin((p.latitude - comune.latitude) * kRadPerDeg / 2);
+        const bool full = count == best.size();
+        if (full && sDphi * sDphi > best.back().a) {
+            continue;
+        }
         const double sDlambda = std::sin((p.longitude - comune.longitude) * kRadPerDeg / 2);
         const double a = sDphi * sDphi + cosPhi * p.cosPhi * sDlambda * sDlambda;
+        if (full && a > best.back().a) {
+            continue;
+        }
         const double km = 2 * kEarthRadiusKm * std::asin(std::sqrt(std::min(a, 1.0)));
         // Insertion into the short sorted list; strict < keeps the earlier (lower id) station
         // ahead of a later one at exactly the same distance.
@@ -183,7 +194,7 @@ DerivedLocality StationNetwork::derive(const Comune& comune) const {
             best[i] = best[i - 1];
             --i;
         }
-        best[i] = {km, &p};
+        best[i] = {km, a, &p};
     }
 
     DerivedLocality d;

@@ -52,7 +52,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
+class QStackedWidget;
 
 namespace solvan::ui {
 
@@ -99,8 +99,8 @@ public:
         QLabel *lblMjMedia = nullptr, *lblKwhMedia = nullptr, *lblmediaKwhIncl = nullptr;
         QLabel *lblOreEq = nullptr, *lblTilt = nullptr, *lblAzimut = nullptr;
         MonthlyChart* MSChart1 = nullptr;
-        YieldMapView* picMappaResa = nullptr;  // beside the chart, on a tab of its own
-        QTabWidget* tabGrafici = nullptr;
+        YieldMapView* picMappaResa = nullptr;  // in the chart's place while cmdMappa is down
+        QStackedWidget* stkGrafici = nullptr;
 
         QLineEdit *txtSize = nullptr, *txtL = nullptr, *txtA = nullptr, *txtD = nullptr,
                   *txtD_L = nullptr, *txtAlfa = nullptr;
@@ -116,7 +116,7 @@ public:
         PanelStatusBar* sbStatusBar = nullptr;
 
         QPushButton *cmdApplica = nullptr, *CmdDettagli = nullptr, *cmdPrint = nullptr,
-                    *CmdCancel = nullptr, *cmdOK = nullptr, *cmdPdf = nullptr;
+                    *CmdCancel = nullptr, *cmdOK = nullptr, *cmdPdf = nullptr, *cmdMappa = nullptr;
     };
     const Controls& controls() const { return c_; }
 

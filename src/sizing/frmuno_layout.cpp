@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSvgWidget>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace solvan::ui {
@@ -322,7 +322,7 @@ void frmUno::buildLayout() {
 
     c_.MSChart1 = new MonthlyChart(this);
     c_.MSChart1->setObjectName(QStringLiteral("MSChart1"));
-    c_.MSChart1->setMinimumSize(500, 190);
+    c_.MSChart1->setMinimumSize(500, 168);
     // The chart shows; it takes no input, so Tab passes it by.
     c_.MSChart1->setFocusPolicy(Qt::NoFocus);
 
@@ -425,6 +425,12 @@ void frmUno::buildLayout() {
     c_.cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Stampa"));
     c_.cmdPrint->setIcon(QIcon(QStringLiteral(":/images/print.svg")));
     c_.cmdPdf = button(QStringLiteral("cmdPdf"), QStringLiteral("Esporta &PDF..."));
+    c_.cmdMappa = button(QStringLiteral("cmdMappa"), QStringLiteral("&Mappa di resa"));
+    c_.cmdMappa->setCheckable(true);
+    c_.cmdMappa->setToolTip(QStringLiteral("Resa annua di ogni tilt e azimut in questa località"));
+    connect(c_.cmdMappa, &QPushButton::toggled, this, [this](bool on) {
+        c_.stkGrafici->setCurrentWidget(on ? static_cast<QWidget*>(c_.picMappaResa) : c_.MSChart1);
+    });
     c_.cmdPdf->setIcon(QIcon(QStringLiteral(":/images/pdf.svg")));
     connect(c_.CmdDettagli, &QPushButton::clicked, this, &frmUno::CmdDettagli_Click);
     connect(c_.cmdPrint, &QPushButton::clicked, this, &frmUno::cmdPrint_Click);
@@ -452,19 +458,20 @@ void frmUno::buildLayout() {
     top->addWidget(spacing, 4);
     auto* middle = new QHBoxLayout;
     middle->addWidget(irradiation, 0);
-    // The monthly chart and the yield map share the place beside the table.
+    // The monthly chart and the yield map share the place beside the table; the button
+    // "Mappa di resa" switches between them.
     c_.picMappaResa = new YieldMapView(this);
-    c_.tabGrafici = new QTabWidget(this);
-    c_.tabGrafici->setObjectName(QStringLiteral("tabGrafici"));
-    c_.tabGrafici->addTab(c_.MSChart1, QStringLiteral("Grafico mensile"));
-    c_.tabGrafici->addTab(c_.picMappaResa, QStringLiteral("Mappa di resa"));
-    c_.tabGrafici->setDocumentMode(true);
-    middle->addWidget(c_.tabGrafici, 1);
+    c_.stkGrafici = new QStackedWidget(this);
+    c_.stkGrafici->setObjectName(QStringLiteral("stkGrafici"));
+    c_.stkGrafici->addWidget(c_.MSChart1);
+    c_.stkGrafici->addWidget(c_.picMappaResa);
+    middle->addWidget(c_.stkGrafici, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(c_.cmdApplica);
     buttons->addWidget(c_.CmdDettagli);
     buttons->addWidget(c_.cmdPrint);
     buttons->addWidget(c_.cmdPdf);
+    buttons->addWidget(c_.cmdMappa);
     buttons->addStretch(1);
     buttons->addWidget(c_.cmdOK);
     buttons->addWidget(c_.CmdCancel);

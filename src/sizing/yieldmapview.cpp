@@ -62,7 +62,7 @@ QPainterPath contour(const std::vector<float>& kwh, float best, double level) {
 
 YieldMapView::YieldMapView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picMappaResa"));
-    setMinimumSize(500, 190);
+    setMinimumSize(500, 168);
     setCursor(Qt::CrossCursor);
     setToolTip(QStringLiteral("Un clic sceglie tilt e azimut del punto"));
 }

@@ -31,7 +31,7 @@ QString sv(std::string_view s) {
 }
 
 QByteArray shippedCsv(const QString& name) {
-    QFile f(QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/") + name);
+    QFile f(QStringLiteral(SOLVAN_SHARED_DATA "/") + name);
     if (!f.open(QIODevice::ReadOnly)) {
         qFatal("cannot read %s", qPrintable(f.fileName()));
     }
@@ -64,7 +64,7 @@ QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// The shipped locality table with one line changed by `edit` (lines counted from 1, the
+// The former locality table (66 stations) with one line changed by `edit` (lines counted from 1, the
 // header being line 1).
 QByteArray localitiesWith(int line, const std::function<void(QStringList&)>& edit) {
     QList<QByteArray> lines = shippedCsv(QStringLiteral("localities.csv")).split('\n');
@@ -315,7 +315,7 @@ void TestReferenceBuild::buildsShippedTables() {
 
     struct Table {
         std::string_view name;
-        QString csv;
+        QString csv;  // the shipped CSV file; empty: the derived locality table
         int rows;
         QStringList columns;     // scrambled columns, in table order
         QStringList csvColumns;  // the CSV column that feeds each
@@ -333,7 +333,7 @@ void TestReferenceBuild::buildsShippedTables() {
         kitColumns.append(sv(c));
     }
     const std::vector<Table> tables{
-        {schema::kLocalities, QStringLiteral("localities.csv"), 66, localityColumns, localityCsv},
+        {schema::kLocalities, QString(), 7894, localityColumns, localityCsv},
         {schema::kSurfaces,
          QStringLiteral("surfaces.csv"),
          16,
@@ -350,7 +350,15 @@ void TestReferenceBuild::buildsShippedTables() {
             types.append(c[2].toString());
         }
         if (t.name == schema::kLocalities) {
-            // Then whether the sizing window lists the row (1 for every row of a new build).
+            // Then whether the sizing window lists the row (1 for every row of a new build) and
+            // the row's provenance, plain.
+            QCOMPARE(names.takeLast(), QStringLiteral("Provenienza"));
+            QCOMPARE(types.takeLast(), QStringLiteral("TEXT"));
+            QCOMPARE(names.takeLast(), QStringLiteral("Tipo"));
+            QCOMPARE(types.takeLast(), QStringLiteral("TEXT"));
+            QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM UNI10349K WHERE Tipo<>'comune'"))
+                         .toInt(),
+                     0);
             QCOMPARE(names.takeLast(), QStringLiteral("InLista"));
             QCOMPARE(types.takeLast(), QStringLiteral("INTEGER"));
             QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM UNI10349K WHERE InLista<>1"))
@@ -361,8 +369,17 @@ void TestReferenceBuild::buildsShippedTables() {
         QCOMPARE(types.takeFirst(), QStringLiteral("INTEGER"));
         QCOMPARE(types, QStringList(t.columns.size(), QStringLiteral("BLOB")));
 
-        // Ids 1..N in file order; every value descrambles to the CSV text exactly as written.
-        const QList<QStringList> csv = csvRows(t.csv);
+        // Ids 1..N in file order; every value descrambles to the CSV text exactly as written
+        // (for the localities, as the derivation writes it).
+        QList<QStringList> csv;
+        if (t.csv.isEmpty()) {
+            csv.append(shipped_.localities.header);
+            for (const QStringList& row : shipped_.localities.rows) {
+                csv.append(row);
+            }
+        } else {
+            csv = csvRows(t.csv);
+        }
         const QStringList header = csv.first();
         const QList<QVariantList> rows =
             db.rows(QStringLiteral("SELECT Id, %1 FROM %2 ORDER BY rowid")
@@ -393,12 +410,15 @@ void TestReferenceBuild::buildsShippedTables() {
                            .arg(id),
                        key);
     };
-    QCOMPARE(cell("UNI10349K", "Provincia", 1), QStringLiteral("Alghero"));
-    QCOMPARE(cell("UNI10349K", "WHh1", 1), QStringLiteral("1.31"));
-    QCOMPARE(cell("UNI10349K", "WHh2", 1), QStringLiteral("2.00"));
-    QCOMPARE(cell("UNI10349K", "Latitudine", 1), QStringLiteral("40.6333"));
-    QCOMPARE(cell("UNI10349K", "Hh4", 1), QStringLiteral("16.0"));
-    QCOMPARE(cell("UNI10349K", "Provincia", 51), QStringLiteral("Roma (Ciampino)"));
+    // Agliè 001001, 45.36800 7.76800, 315 m: 45° 22.08' → 45° 22'.
+    QCOMPARE(cell("UNI10349K", "Provincia", 1), QStringLiteral("Agliè (TO)"));
+    QCOMPARE(cell("UNI10349K", "Altitudine", 1), QStringLiteral("315"));
+    QCOMPARE(cell("UNI10349K", "Latitudine", 1), QStringLiteral("45.36800"));
+    QCOMPARE(cell("UNI10349K", "LatPrimi", 1), QStringLiteral("22"));
+    // Roma 058091 is the 4718th comune; January 1.909689 → 1.910, 6.876 → 6.88 (tst_derivation).
+    QCOMPARE(cell("UNI10349K", "Provincia", 4718), QStringLiteral("Roma (RM)"));
+    QCOMPARE(cell("UNI10349K", "WHh1", 4718), QStringLiteral("1.910"));
+    QCOMPARE(cell("UNI10349K", "Hh1", 4718), QStringLiteral("6.88"));
     QCOMPARE(cell("RiflettanzaK", "riflettanza", 1), QStringLiteral("0.20"));
     QCOMPARE(cell("RiflettanzaK", "TipoSuperficie", 1),
              QStringLiteral("Valore standard (terreno generico)"));
@@ -408,7 +428,7 @@ void TestReferenceBuild::buildsShippedTables() {
     QCOMPARE(cell("KitImpiantiK", "TipoM", 1), QString());
     // Stored scrambled, not in plain text.
     QVERIFY(db.value(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=1")).toByteArray() !=
-            QByteArrayLiteral("Alghero"));
+            QByteArrayLiteral("Agli\xe8 (TO)"));
 }
 
 void TestReferenceBuild::sampleProject() {
@@ -441,8 +461,8 @@ void TestReferenceBuild::sampleProject() {
         4000,
         30,
         QStringLiteral("Tetto a falda esposto a sud, nessun ombreggiamento"),
-        51,
-        QStringLiteral("Roma (Ciampino)"),
+        4718,
+        QStringLiteral("Roma (RM)"),
         0,
         30,
         0.2,
@@ -651,7 +671,7 @@ void TestReferenceBuild::existingFileNeedsForce() {
     QCOMPARE(readAll(r.backup), QByteArray("old"));
     Db db(path);
     QCOMPARE(db.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=2"), 1),
-             QStringLiteral("Ancona"));
+             QStringLiteral("Airasca (TO)"));
 }
 
 void TestReferenceBuild::failedBuildLeavesTargetAlone() {
@@ -713,7 +733,7 @@ void TestReferenceBuild::setupInstallsAndChecks() {
     {
         Db d(db);
         QCOMPARE(d.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=1"), key),
-                 QStringLiteral("Alghero"));
+                 QStringLiteral("Agliè (TO)"));
     }
 
     QCOMPARE(setup({QStringLiteral("--check")}, home).exitCode, 0);
@@ -765,7 +785,9 @@ void TestReferenceBuild::setupKeepsExistingDatabase() {
 void TestReferenceBuild::setupLoadsLocalitiesKeepingProjects() {
     const QString home = folder(QStringLiteral("tool-localita"));
     const QString db = home + QStringLiteral("/solvan.db");
-    QCOMPARE(setup({QStringLiteral("--db"), db, QStringLiteral("--key"), QStringLiteral("555")},
+    // An archive on the former 66-station table, loaded as a table of the designer's own.
+    QCOMPARE(setup({QStringLiteral("--db"), db, QStringLiteral("--key"), QStringLiteral("555"),
+                    QStringLiteral("--localita"), QStringLiteral(SOLVAN_SHARED_DATA "/localities.csv")},
                    home)
                  .exitCode,
              0);
@@ -819,6 +841,12 @@ void TestReferenceBuild::setupLoadsLocalitiesKeepingProjects() {
     QCOMPARE(d.text(QStringLiteral("SELECT Provincia FROM UNI10349K WHERE Id=67"), 555),
              QStringLiteral("Nuova Località"));
     QCOMPARE(d.value(QStringLiteral("SELECT count(*) FROM UNI10349K WHERE InLista=1")).toInt(), 66);
+    // The new row says where it comes from; the rows kept say theirs.
+    QCOMPARE(d.rows(QStringLiteral("SELECT Tipo, Provenienza FROM UNI10349K WHERE Id IN (51, 67) "
+                                   "ORDER BY Id")),
+             (QList<QVariantList>{
+                 {QStringLiteral("tabella"), QStringLiteral("{\"fonte\":\"localities.csv\",\"stazioni\":[]}")},
+                 {QStringLiteral("tabella"), QStringLiteral("{\"fonte\":\"nuove.csv\",\"stazioni\":[]}")}}));
 
     // Loading the same file again changes nothing but the copy; --check finds all in order.
     const Run again = setup({QStringLiteral("--db"), db, QStringLiteral("--localita"),

@@ -55,12 +55,16 @@ CRegSettings Sandbox::settings() {
     return s;
 }
 
-void Sandbox::install(std::int32_t key) {
+QString Sandbox::formerTable() {
+    return QStringLiteral(SOLVAN_SHARED_DATA "/localities.csv");
+}
+
+void Sandbox::install(std::int32_t key, const QString& localities) {
     data::BuildOptions options;
     options.target = databasePath();
     options.key = key;
     options.force = true;
-    data::buildReferenceDatabase(data::loadReferenceData(), options);
+    data::buildReferenceDatabase(data::loadReferenceData(localities), options);
     CRegSettings s = settings();
     s.SaveSetting(QStringLiteral("DataBase"), QStringLiteral("PathDbPrivate"), databasePath());
     s.SaveSetting(QStringLiteral("DataBase"), QStringLiteral("KeyPublic"), QString::number(key));

@@ -55,8 +55,13 @@ public:
     // The settings store exactly as start-up configures it.
     static CRegSettings settings();
     // Builds the full reference database at databasePath() with `key` and records it in the
-    // settings (PathDbPrivate, KeyPublic).
-    void install(std::int32_t key = 4242);
+    // settings (PathDbPrivate, KeyPublic). `localities`: a locality table loaded in place of
+    // the shipped comuni, as solvan-setup --localita loads one; empty for the comuni. The
+    // tests of the windows pin figures of the former 66 stations (formerTable(), Ids 1..66,
+    // the sample project at "Roma (Ciampino)").
+    void install(std::int32_t key = 4242, const QString& localities = formerTable());
+    // The former 66-station table, in the shared data folder.
+    static QString formerTable();
     // Environment for a child process that must see the same settings.
     QProcessEnvironment environment() const;
 

@@ -247,7 +247,7 @@ private Q_SLOTS:
             force ? QStringList{QStringLiteral("--db"), db, QStringLiteral("--force"),
                                 QStringLiteral("--key"), QStringLiteral("99")}
                   : QStringList{QStringLiteral("--db"), db, QStringLiteral("--localita"),
-                                QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/localities.csv")};
+                                QStringLiteral(SOLVAN_SHARED_DATA "/localities.csv")};
         const SetupRun r = setup(sandbox, args);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList copies = copiesBeside(db);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         for (const QStringList& extra :
              {QStringList{QStringLiteral("--force")},
               QStringList{QStringLiteral("--localita"),
-                          QStringLiteral(SOLVAN_SOURCE_DIR "/resources/data/localities.csv")}}) {
+                          QStringLiteral(SOLVAN_SHARED_DATA "/localities.csv")}}) {
             const SetupRun r = setup(sandbox, QStringList{QStringLiteral("--db"), db} + extra);
             QCOMPARE(r.exitCode, 1);
             QVERIFY2(r.err.contains(QStringLiteral("Il database è in uso da Solvan: chiuderlo e "

@@ -1,6 +1,7 @@
 // solvan-calc run as a process on a fixture database: options, output forms, exit statuses.
 #include "core/decodifica.h"
 #include "data/database.h"
+#include "data/referencebuild.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using solvan::test::Sandbox;
@@ -35,10 +37,11 @@ class TestSolvanCalc : public QObject {
 
     Sandbox sandbox_;
 
-    Run run(QStringList args) {
+    // On the sandbox's archive (the former 66-station table), or on the archive `db`.
+    Run run(QStringList args, const QString& db = {}) {
         args.prepend(QString::number(kKey));
         args.prepend(QStringLiteral("--key"));
-        args.prepend(sandbox_.databasePath());
+        args.prepend(db.isEmpty() ? sandbox_.databasePath() : db);
         args.prepend(QStringLiteral("--db"));
         QProcess p;
         p.setProcessEnvironment(sandbox_.environment());
@@ -390,6 +393,43 @@ private Q_SLOTS:
         // A folder that does not exist: refused, nothing written.
         const Run bad = run({QStringLiteral("--report"), sandbox_.path(QStringLiteral("no/such/dir/x.pdf"))});
         QCOMPARE(bad.exitCode, 2);
+    }
+
+    // Where the shown locality's figures come from: on the shipped comuni table the stations
+    // of the derivation with their distance, in the JSON and as the report's line; on a table
+    // loaded from a file, that file.
+    void provenance() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("comuni.db"));
+        solvan::data::BuildOptions options;
+        options.target = db;
+        options.key = kKey;
+        solvan::data::buildReferenceDatabase(solvan::data::loadReferenceData(), options);
+
+        // Roma (RM) is the 4718th comune.
+        const Run j = run({QStringLiteral("--json"), QStringLiteral("--localita"), QStringLiteral("4718")}, db);
+        QCOMPARE(j.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(j.out.toUtf8()).object();
+        QCOMPARE(o[QStringLiteral("cboCitta")].toString(), QStringLiteral("Roma (RM)"));
+        auto station = [](const char* name, double km) {
+            return QJsonObject{{QStringLiteral("nome"), QString::fromUtf8(name)}, {QStringLiteral("km"), km}};
+        };
+        QCOMPARE(o[QStringLiteral("provenienza")].toObject(),
+                 (QJsonObject{{QStringLiteral("fonte"), QStringLiteral("Irraggiamento TMYx 2011-2025")},
+                              {QStringLiteral("stazioni"),
+                               QJsonArray{station("ROMA URBE", 6.7), station("ROMA CIAMPINO", 11.1),
+                                          station("GUIDONIA", 21.8)}}}));
+        const Run r = run({QStringLiteral("--localita"), QStringLiteral("4718")}, db);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral(
+                     "\nProvenienza:     Irraggiamento TMYx 2011-2025: ROMA URBE 6,7 km, ROMA "
+                     "CIAMPINO 11,1 km, GUIDONIA 21,8 km\n")),
+                 qPrintable(r.out));
+
+        const QJsonObject former = json({QStringLiteral("--localita"), QStringLiteral("51")});
+        QCOMPARE(former[QStringLiteral("provenienza")].toObject(),
+                 (QJsonObject{{QStringLiteral("fonte"), QStringLiteral("localities.csv")},
+                              {QStringLiteral("stazioni"), QJsonArray()}}));
     }
 };
 

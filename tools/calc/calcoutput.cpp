@@ -36,12 +36,21 @@ QString cell(const QString& text, int width) {
     return text.rightJustified(width);
 }
 
+QJsonObject provenance(const data::LocalitySource& source) {
+    QJsonArray stations;
+    for (const auto& [name, km] : source.stazioni) {
+        stations.append(QJsonObject{{QStringLiteral("nome"), name}, {QStringLiteral("km"), km}});
+    }
+    return {{QStringLiteral("fonte"), source.fonte}, {QStringLiteral("stazioni"), stations}};
+}
+
 }  // namespace
 
 QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d,
-                   const QJsonObject& extra) {
+                   const data::LocalitySource& source, const QJsonObject& extra) {
     QJsonObject o;
     o[QStringLiteral("cboCitta")] = c.cboCitta->currentText();
+    o[QStringLiteral("provenienza")] = provenance(source);
     o[QStringLiteral("lblAslm")] = c.lblAslm->text();
     o[QStringLiteral("lblLatitudine")] = c.lblLatitudine->text();
     o[QStringLiteral("lblKwh")] = texts(c.lblKwh);
@@ -107,7 +116,8 @@ QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
-QString readableReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d) {
+QString readableReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d,
+                       const data::LocalitySource& source) {
     QString r;
     auto line = [&r](const QString& s = {}) { r += s + QLatin1Char('\n'); };
     line(QStringLiteral("ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV"));
@@ -116,6 +126,7 @@ QString readableReport(const ui::frmUno::Controls& c, const ui::frmListino::Cont
         QStringLiteral("Località:        %1 (altezza s.l.m. %2 m, latitudine %3°, longitudine %4°)")
             .arg(c.cboCitta->currentText(), c.lblAslm->text(), c.lblLatitudine->text(),
                  c.lblLongitudine->text()));
+    line(QStringLiteral("Provenienza:     %1").arg(data::provenanceLine(source)));
     line(QStringLiteral("Albedo:          %1 (coefficiente %2)")
              .arg(c.cboAlbedo->currentText(), c.txtalbedo->text()));
     line(QStringLiteral("Piano moduli:    tilt %1°, azimut %2°")

@@ -219,11 +219,19 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // Where the shown locality's figures come from.
+    data::LocalitySource source;
+    try {
+        source = data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic)
+                     .localitySource(glb::gIDCitta);
+    } catch (const RunError& e) {
+        return fail(e.description());
+    }
     const QString out =
         options.json
-            ? tools::jsonReport(window->controls(), detail->controls(),
+            ? tools::jsonReport(window->controls(), detail->controls(), source,
                                 {{QStringLiteral("finanza"), tools::financeJson(analysis)}})
-            : tools::readableReport(window->controls(), detail->controls()) +
+            : tools::readableReport(window->controls(), detail->controls(), source) +
                   tools::financeReport(analysis, whyNone);
     std::fputs(qUtf8Printable(out), stdout);
     return reported ? 3 : 0;

@@ -6,6 +6,10 @@
 // nothing else, so this is what makes a fresh installation runnable.
 //
 //   solvan-setup [--db PATH] [--localita FILE.csv] [--key N] [--force]
+//   solvan-setup --aggiorna     upgrades an archive with the former 66-station table to the
+//                               comuni, keeping its projects
+//   solvan-setup --importa FILE --nome NOME [--altitudine M]
+//                               adds a locality of the designer's own from a PVGIS/EPW file
 //   solvan-setup --check        checks the installation and its database, prints what it found
 //
 // An existing archive is never lost: it is held exclusively as the program holds it (refused
@@ -19,6 +23,7 @@
 #include "core/runerror.h"
 #include "data/database.h"
 #include "data/integrity.h"
+#include "data/localityupdate.h"
 #include "data/referencebuild.h"
 #include "data/referencetables.h"
 
@@ -31,7 +36,9 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -178,6 +185,25 @@ private:
     bool written_ = false;
 };
 
+// The key of an existing archive: --key, or the settings' one.
+std::int32_t archiveKey(const QCommandLineParser& parser, const QCommandLineOption& keyOption,
+                        const QString& target) {
+    QString keyText = parser.value(keyOption);
+    if (!parser.isSet(keyOption)) {
+        keyText = programSettings().GetSetting(section(), keyName());
+        if (keyText.isEmpty()) {
+            throw RunError(solvan::err::InvalidCall,
+                           QStringLiteral("Manca la chiave del database %1: indicarla con --key.")
+                               .arg(QDir::toNativeSeparators(target)));
+        }
+    }
+    try {
+        return solvan::data::parseKey(keyText);
+    } catch (const RunError&) {
+        throw RunError(solvan::err::WrongKey);
+    }
+}
+
 void fail(const QString& message, const QString& details = {}) {
     QTextStream err(stderr);
     err << "solvan-setup: " << message << Qt::endl;
@@ -200,7 +226,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption dbOption(
         QStringLiteral("db"),
-        QStringLiteral("Percorso del database da creare (predefinito: %1).")
+        QStringLiteral("Percorso del database da creare (predefinito: %1; con --aggiorna e "
+                       "--importa, quello delle impostazioni).")
             .arg(QDir::toNativeSeparators(
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                 QStringLiteral("/solvan.db"))),
@@ -225,7 +252,26 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Non crea nulla: controlla il database delle impostazioni (integrità del "
                        "file, chiave, dati di riferimento), stampa l'esito ed esce con 0 se è "
                        "tutto in ordine, con 1 altrimenti."));
-    parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption});
+    const QCommandLineOption aggiornaOption(
+        QStringLiteral("aggiorna"),
+        QStringLiteral("Aggiorna un database con la tabella delle località precedente (66 "
+                       "stazioni, 1951-1970) alle località di tutti i comuni, conservando i "
+                       "progetti (copia datata del file prima della modifica)."));
+    const QCommandLineOption importaOption(
+        QStringLiteral("importa"),
+        QStringLiteral("Aggiunge una località propria dai dati di un file PVGIS (radiazione "
+                       "mensile CSV/JSON, TMY CSV/JSON/EPW) o EPW; richiede --nome."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption nomeOption(
+        QStringLiteral("nome"), QStringLiteral("Nome della località importata con --importa."),
+        QStringLiteral("NOME"));
+    const QCommandLineOption altitudineOption(
+        QStringLiteral("altitudine"),
+        QStringLiteral("Altitudine in metri della località importata, quando il file non la "
+                       "indica."),
+        QStringLiteral("M"));
+    parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption,
+                       aggiornaOption, importaOption, nomeOption, altitudineOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -248,19 +294,42 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(checkOption)) {
         return checkInstallation() ? kExitOk : kExitCheckFailed;
     }
+    const bool aggiorna = parser.isSet(aggiornaOption);
+    const bool importa = parser.isSet(importaOption);
+    const int actions = int(aggiorna) + int(importa) + int(parser.isSet(localitaOption)) +
+                        int(parser.isSet(forceOption));
+    if ((aggiorna || importa) && actions > 1) {
+        fail(QStringLiteral("--aggiorna e --importa non si combinano con --localita, --force o "
+                            "tra loro."));
+        return kExitError;
+    }
+    if ((parser.isSet(nomeOption) || parser.isSet(altitudineOption)) && !importa) {
+        fail(QStringLiteral("--nome e --altitudine valgono solo con --importa FILE."));
+        return kExitError;
+    }
+    if (importa && !parser.isSet(nomeOption)) {
+        fail(QStringLiteral("--importa: indicare il nome della nuova località con --nome."));
+        return kExitError;
+    }
 
     SettingsWrite settings;
     try {
+        // --aggiorna and --importa change the archive in use: the settings' one unless given.
+        QString defaultPath;
+        if (aggiorna || importa) {
+            defaultPath = programSettings().databasePath();
+        }
+        if (defaultPath.isEmpty()) {
+            defaultPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                          QStringLiteral("/solvan.db");
+        }
         const QString target =
-            QFileInfo(parser.isSet(dbOption)
-                          ? parser.value(dbOption)
-                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                QStringLiteral("/solvan.db"))
+            QFileInfo(parser.isSet(dbOption) ? parser.value(dbOption) : defaultPath)
                 .absoluteFilePath();
         const bool force = parser.isSet(forceOption);
         const QString localita = parser.value(localitaOption);
         const bool exists = QFileInfo::exists(target);
-        if (exists && !force && localita.isEmpty()) {
+        if (exists && !force && localita.isEmpty() && !aggiorna && !importa) {
             fail(QStringLiteral("Il database %1 esiste già: usare --localita FILE.csv per "
                                 "caricare altre località conservando i progetti, oppure --force "
                                 "per crearne uno nuovo.")
@@ -269,24 +338,57 @@ int main(int argc, char* argv[]) {
         }
         QTextStream out(stdout);
 
+        if (aggiorna || importa) {
+            if (!exists) {
+                fail(QStringLiteral("Il database %1 non esiste: crearlo prima con solvan-setup.")
+                         .arg(QDir::toNativeSeparators(target)));
+                return kExitError;
+            }
+            std::optional<double> altitude;
+            if (parser.isSet(altitudineOption)) {
+                bool ok = false;
+                const double a = parser.value(altitudineOption).trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(a)) {
+                    fail(QStringLiteral("--altitudine: \"%1\" non è un numero di metri (usare il "
+                                        "punto per i decimali).")
+                             .arg(parser.value(altitudineOption)));
+                    return kExitError;
+                }
+                altitude = a;
+            }
+            const std::int32_t key = archiveKey(parser, keyOption, target);
+            auto db = solvan::data::Database::openExclusive(target, solvan::data::kSetupWaitMs);
+            const auto record = [&] { settings.write(target, key); };
+            if (aggiorna) {
+                const solvan::data::UpgradeResult r =
+                    solvan::data::upgradeLocalities(*db, key, record);
+                out << "Località aggiornate in " << QDir::toNativeSeparators(target) << ":\n"
+                    << "  " << r.added << " comuni nell'elenco (Id da " << r.firstId << " a "
+                    << r.firstId + r.added - 1 << "), " << r.former
+                    << " località della tabella precedente conservate fuori elenco per i "
+                       "progetti salvati.\n"
+                    << "I progetti salvati sono conservati. Copia del database precedente: "
+                    << QDir::toNativeSeparators(r.backup) << Qt::endl;
+                return kExitOk;
+            }
+            solvan::data::ImportRequest request;
+            request.file = parser.value(importaOption);
+            request.name = parser.value(nomeOption);
+            request.altitude = altitude;
+            const solvan::data::ImportResult r =
+                solvan::data::importLocality(*db, key, request, record);
+            out << "Località \"" << r.name << "\" aggiunta a " << QDir::toNativeSeparators(target)
+                << " (Id " << r.id << ").\n"
+                << "  Provenienza: " << r.provenance << '\n'
+                << "Copia del database precedente: " << QDir::toNativeSeparators(r.backup)
+                << Qt::endl;
+            return kExitOk;
+        }
+
         if (exists && !force) {
             // Another locality table for the archive in use: its key is the settings' one
             // unless given.
-            QString keyText = parser.value(keyOption);
-            if (!parser.isSet(keyOption)) {
-                keyText = programSettings().GetSetting(section(), keyName());
-                if (keyText.isEmpty()) {
-                    fail(QStringLiteral("Manca la chiave del database %1: indicarla con --key.")
-                             .arg(QDir::toNativeSeparators(target)));
-                    return kExitError;
-                }
-            }
-            std::int32_t key = 0;
-            try {
-                key = solvan::data::parseKey(keyText);
-            } catch (const RunError&) {
-                throw RunError(solvan::err::WrongKey);
-            }
+            const std::int32_t key = archiveKey(parser, keyOption, target);
             const QByteArray content = [&] {
                 QFile f(localita);
                 if (!f.open(QIODevice::ReadOnly)) {
