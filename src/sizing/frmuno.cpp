@@ -1,7 +1,9 @@
 #include "frmuno.h"
 
 #include "core/numbers.h"
+#include "data/localitysource.h"
 #include "data/referencetables.h"
+#include "localities/search.h"
 #include "data/dialogs/dlgsalva.h"
 #include "detail/frmlistino.h"
 #include "shell/mdifrmmain.h"
@@ -11,6 +13,7 @@
 #include "shell/sharedstate.h"
 #include "shell/textfield.h"
 #include "sizing/calc/design.h"
+#include "sizing/localitysearch.h"
 #include "sizing/monthlychart.h"
 #include "sizing/yieldmapview.h"
 
@@ -148,7 +151,12 @@ void frmUno::connectEvents() {
         list->installEventFilter(this);
     }
     // A long name or note is read from its beginning once the designer leaves it.
-    // A click on the yield map takes its plane, as if typed.
+    connect(c_.cmdNuoviDati, &QPushButton::clicked, this, [this] {
+        if (replacementComune_) {
+            selectPosition(c_.cboCitta, c_.cboCitta->findData(*replacementComune_));
+        }
+    });
+        // A click on the yield map takes its plane, as if typed.
     connect(c_.picMappaResa, &YieldMapView::orientationPicked, this, [this](int tilt, int azimuth) {
         beginBatch();
         c_.txtTilt->setText(QString::number(tilt));
@@ -244,17 +252,39 @@ void frmUno::fillKits() {
     }
 }
 
+// The listed localities in Italian alphabetical order ("L'Aquila" under L, "Agliè" among
+// the A's), each entry carrying its Id.
 void frmUno::fillLocalities() {
-    const QList<data::ReferenceRow> rows = tables().localities();
+    const QList<data::LocalityName> rows = tables().listedLocalityNames();
+    QStringList names;
+    names.reserve(rows.size());
+    for (const data::LocalityName& row : rows) {
+        names << row.name;
+    }
     {
         const QSignalBlocker block(c_.cboCitta);
         c_.cboCitta->clear();
-        for (const data::ReferenceRow& row : rows) {
-            c_.cboCitta->addItem(row[QStringLiteral("Provincia")], row.id);
+        for (const int i : localities::italianOrder(names)) {
+            c_.cboCitta->addItem(rows[i].name, rows[i].id);
         }
         c_.cboCitta->setCurrentIndex(-1);
     }
+    c_.locSearch->reindex();
     selectPosition(c_.cboCitta, 0);
+}
+
+// A locality the list does not hold (a row of the former table that a saved project uses)
+// joins the list, at its end, while the window shows it.
+int frmUno::listPositionOf(int localityId) {
+    int position = c_.cboCitta->findData(localityId);
+    if (position < 0) {
+        const data::ReferenceRow row = tables().locality(localityId);
+        const QSignalBlocker block(c_.cboCitta);
+        c_.cboCitta->addItem(row[QStringLiteral("Provincia")], row.id);
+        position = c_.cboCitta->count() - 1;
+        c_.locSearch->reindex();
+    }
+    return position;
 }
 
 // --- Locality and surface --------------------------------------------------------------------
@@ -295,6 +325,28 @@ void frmUno::S_QryUNI() {
     }
     for (int i = 0; i < 12; ++i) {
         c_.lblKwh[i]->setText(row[QStringLiteral("WHh") + QString::number(i + 1)]);
+    }
+    showSource(row.id);
+}
+
+// The provenance line under the list. A row of the former table (1951-1970 data) says so and
+// offers the comune of the same name, whose recent figures the designer may prefer.
+void frmUno::showSource(int localityId) {
+    const data::ReferenceTables t = tables();
+    const data::LocalitySource source = t.localitySource(localityId);
+    const QString line = data::provenanceLine(source);
+    replacementComune_.reset();
+    if (source.tipo == QLatin1String(data::kTipoStazione) && !source.inLista) {
+        replacementComune_ = t.comuneOfSameName(localityId);
+    }
+    c_.lblProvenienza->setText(replacementComune_
+                                   ? QStringLiteral("Dati della tabella precedente (1951-1970).")
+                                   : line);
+    c_.lblProvenienza->setToolTip(line);
+    c_.cmdNuoviDati->setVisible(replacementComune_.has_value());
+    if (replacementComune_) {
+        c_.cmdNuoviDati->setText(QStringLiteral("Usa i dati di %1")
+                                     .arg(t.locality(*replacementComune_)[QStringLiteral("Provincia")]));
     }
 }
 
@@ -509,10 +561,10 @@ void frmUno::S_RiprendiPro() {
     beginBatch();
     gIDCitta = gIDLuogo;
     handle([this] {
-        const int position = c_.cboCitta->findData(int(glb::gIDCitta));
-        if (position < 0) {
-            return;  // a locality the list does not hold (an empty project): keep the one shown
+        if (glb::gIDCitta <= 0) {
+            return;  // an empty project: keep the locality shown
         }
+        const int position = listPositionOf(glb::gIDCitta);
         {
             const QSignalBlocker block(c_.cboCitta);
             selectPosition(c_.cboCitta, position);
@@ -555,7 +607,8 @@ data::ProjectTexts frmUno::projectTexts() const {
     t.Consumo = c_.txtConsumo->text();
     t.AreaDisp = c_.txtArea->text();
     t.Note = c_.txtNote->text();
-    t.Luogo = c_.cboCitta->currentText();
+    // The entry's name (the field of the list may hold a search being typed).
+    t.Luogo = c_.cboCitta->itemText(c_.cboCitta->currentIndex());
     t.IDLuogo = glb::gIDCitta;
     t.Azimut = c_.txtAzimut->text();
     t.Tilt = c_.txtTilt->text();

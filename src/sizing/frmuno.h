@@ -56,6 +56,7 @@ class QStackedWidget;
 
 namespace solvan::ui {
 
+class LocalitySearch;
 class MonthlyChart;
 class YieldMapView;
 class PanelStatusBar;
@@ -83,6 +84,9 @@ public:
     // index 0 = L1 or January.
     struct Controls {
         QComboBox* cboCitta = nullptr;
+        LocalitySearch* locSearch = nullptr;  // typing in cboCitta finds a comune
+        QLabel* lblProvenienza = nullptr;      // where the locality's figures come from
+        QPushButton* cmdNuoviDati = nullptr;   // former data: move to the comune of the same name
         QLabel *lblAslm = nullptr, *lblLatG = nullptr, *lblLatP = nullptr,
                *lblLatitudine = nullptr, *lblLonG = nullptr, *lblLonP = nullptr,
                *lblLongitudine = nullptr;
@@ -170,6 +174,8 @@ private:
     void fillKits();
     void fillLocalities();
     void S_QryUNI();
+    void showSource(int localityId);
+    int listPositionOf(int localityId);
     // The design from the window's inputs, every figure recomputed and shown; inside a batch
     // only noted, and run once when the batch ends.
     void recompute();
@@ -192,6 +198,7 @@ private:
     Controls c_;
     std::vector<calc::KitRow> kitRows_;  // the kit table, by list position
     calc::DesignInput lastInput_;        // what the figures shown were computed from
+    std::optional<int> replacementComune_;  // the comune offered for a former row
     int batchDepth_ = 0;
     bool recomputePending_ = false;
     // The design last confirmed (or loaded, or resumed): what Annulla goes back to.

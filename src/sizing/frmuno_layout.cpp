@@ -4,6 +4,7 @@
 #include "shell/controls/panelstatusbar.h"
 #include "shell/controls/updown.h"
 #include "shell/textfield.h"
+#include "sizing/localitysearch.h"
 #include "sizing/monthlychart.h"
 #include "sizing/yieldmapview.h"
 
@@ -124,6 +125,27 @@ void frmUno::buildLayout() {
         c_.cboCitta->setParent(site);
         c_.cboCitta->setMinimumWidth(230);
         g->addWidget(c_.cboCitta, 0, 0, 1, 5);
+        c_.locSearch = new LocalitySearch(c_.cboCitta);
+
+        // Where the figures of the locality come from, in small print under the list; a row
+        // of the former table offers the comune of the same name.
+        c_.lblProvenienza = new QLabel(site);
+        c_.lblProvenienza->setObjectName(QStringLiteral("lblProvenienza"));
+        QFont small = c_.lblProvenienza->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        c_.lblProvenienza->setFont(small);
+        c_.lblProvenienza->setMinimumWidth(10);
+        c_.lblProvenienza->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        c_.cmdNuoviDati = new QPushButton(site);
+        c_.cmdNuoviDati->setObjectName(QStringLiteral("cmdNuoviDati"));
+        c_.cmdNuoviDati->setAutoDefault(false);
+        c_.cmdNuoviDati->setFont(small);
+        c_.cmdNuoviDati->setVisible(false);
+        auto* source = new QHBoxLayout;
+        source->setContentsMargins(0, 0, 0, 0);
+        source->addWidget(c_.lblProvenienza, 1);
+        source->addWidget(c_.cmdNuoviDati);
+        g->addLayout(source, 7, 0, 1, 5);
 
         c_.lblAslm = f.figure(QStringLiteral("lblAslm"), QString(), 48);
         g->addWidget(f.caption(QStringLiteral("Altezza s.l.m.:")), 1, 0);
@@ -477,8 +499,8 @@ void frmUno::buildLayout() {
     buttons->addWidget(c_.CmdCancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(6, 2, 6, 0);
+    layout->setSpacing(2);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addWidget(plant);

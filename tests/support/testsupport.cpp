@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "data/database.h"
+#include "data/integrity.h"
 #include "data/referencebuild.h"
 #include "detail/frmlistino.h"
 #include "shell/sharedstate.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace solvan::test {
 
@@ -79,10 +82,25 @@ QProcessEnvironment Sandbox::environment() const {
     return env;
 }
 
-Session::Session(std::int32_t key) {
+void Sandbox::installFormerRelease(std::int32_t key) {
+    install(key, formerTable());
+    auto db = data::Database::openExclusive(databasePath(), 0);
+    QSqlQuery q(db->sql());
+    for (const char* statement : {"ALTER TABLE UNI10349K DROP COLUMN Tipo",
+                                  "ALTER TABLE UNI10349K DROP COLUMN Provenienza"}) {
+        if (!q.exec(QLatin1String(statement))) {
+            throw RunError(err::DatabaseFailure, q.lastError().text());
+        }
+    }
+    db->sql().transaction();
+    data::writeIntegrity(db->sql(), key);
+    db->sql().commit();
+}
+
+Session::Session(std::int32_t key, const QString& localities) {
     glb::resetAll();
     glb::gModoPro = glb::kModoAT;
-    sandbox.install(key);
+    sandbox.install(key, localities);
     glb::gDb = data::Database::openExclusive(sandbox.databasePath());
     glb::gKeyPublic = key;
 }

@@ -62,6 +62,9 @@ public:
     void install(std::int32_t key = 4242, const QString& localities = formerTable());
     // The former 66-station table, in the shared data folder.
     static QString formerTable();
+    // An archive as the release before the comuni built it (the former table without the
+    // provenance columns, check values written), recorded in the settings.
+    void installFormerRelease(std::int32_t key);
     // Environment for a child process that must see the same settings.
     QProcessEnvironment environment() const;
 
@@ -74,7 +77,8 @@ private:
 // messages answered by a recorder. Closing it unloads the windows and resets the shared state.
 class Session {
 public:
-    explicit Session(std::int32_t key);
+    // `localities` as Sandbox::install takes it (empty: the shipped comuni).
+    explicit Session(std::int32_t key, const QString& localities = Sandbox::formerTable());
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -1,0 +1,43 @@
+// Finding a comune by typing in the locality list: any part of the name, without regard to
+// case or accents ("aquila" finds "L'Aquila (AQ)"), as the designer types.
+//
+// The list is an editable combo box; its own completion is replaced by a popup that shows the
+// names holding the typed fragment (localities::NameIndex over the list's names), in the
+// list's order. Picking one selects that entry of the list, which raises the list's own
+// selection change; leaving the field without picking puts the selected name back.
+#pragma once
+
+#include "localities/search.h"
+
+#include <QObject>
+
+class QComboBox;
+class QCompleter;
+class QStringListModel;
+
+namespace solvan::ui {
+
+class LocalitySearch : public QObject {
+    Q_OBJECT
+public:
+    explicit LocalitySearch(QComboBox* list);
+
+    // The list's entries changed: index them again.
+    void reindex();
+    // Shows the names that hold `fragment` in the popup (what typing does).
+    void search(const QString& fragment);
+    // Names the popup offers now.
+    QStringList offered() const;
+
+private:
+    void pick(const QString& name);
+    void restore();
+
+    QComboBox* list_;
+    QCompleter* completer_;
+    QStringListModel* model_;
+    localities::NameIndex index_;
+    QStringList names_;
+};
+
+}  // namespace solvan::ui
