@@ -1,6 +1,8 @@
 #include "report/offerpreview.h"
 
 #include "core/numbers.h"
+#include "data/localitysource.h"
+#include "data/referencetables.h"
 #include "report/companydata.h"
 #include "report/offerdesign.h"
 #include "report/offerreport.h"
@@ -40,6 +42,11 @@ report::OfferData currentOffer() {
     // The surface list shows "0.20 Valore standard ...": the name is what follows the albedo.
     const QString surface = c.cboAlbedo->currentText();
     offer.superficie = surface.mid(surface.indexOf(QLatin1Char(' ')) + 1);
+    const data::LocalitySource source =
+        data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic).localitySource(glb::gIDCitta);
+    offer.provenienza = data::provenanceLine(source);
+    offer.crediti = QString::fromUtf8(data::kDataCredit) +
+                    QStringLiteral(" Albedo: UNI 8477-1. Prezzi dei kit: listino dell'installatore.");
     report::fillFromDesign(offer, in, r);
     report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()));
     return offer;

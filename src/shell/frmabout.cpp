@@ -1,6 +1,7 @@
 #include "frmabout.h"
 
 #include "core/regsettings.h"
+#include "data/localitysource.h"
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 
@@ -70,11 +71,22 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 
+    // The sources of the climate data, as their licences ask.
+    auto* lblCrediti = new QLabel(QString::fromUtf8(data::kDataCredit), this);
+    lblCrediti->setObjectName(QStringLiteral("lblCrediti"));
+    lblCrediti->setWordWrap(true);
+    lblCrediti->setMinimumWidth(340);
+    QFont small = lblCrediti->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    lblCrediti->setFont(small);
+
     auto* text = new QVBoxLayout;
     text->addWidget(lblTitle_);
     text->addWidget(lblVersion_);
     text->addSpacing(6);
     text->addWidget(lblDescription);
+    text->addSpacing(4);
+    text->addWidget(lblCrediti);
     auto* top = new QHBoxLayout;
     top->addWidget(picIcon);
     top->addSpacing(10);

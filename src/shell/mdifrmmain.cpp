@@ -3,7 +3,9 @@
 #include "data/dialogs/dlgapri.h"
 #include "data/dialogs/dlgdelete.h"
 #include "data/dialogs/dlgsalva.h"
+#include "data/localityupdate.h"
 #include "finance/frmfinanza.h"
+#include "localities/importers.h"
 #include "report/companydata.h"
 #include "report/offerpreview.h"
 #include "shell/appinfo.h"
@@ -14,6 +16,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -83,6 +89,8 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
     addItem(tools, "mnuDirCurr", QStringLiteral("&Cartelle"), false, nullptr);
     addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), false, nullptr);
     tools->addSeparator();
+    addItem(tools, "mnuImporta", QStringLiteral("&Importa località..."), true,
+            &MDIfrmMain::mnuImporta_Click);
     addItem(tools, "mnuAzienda", QStringLiteral("Dati &azienda..."), true,
             &MDIfrmMain::mnuAzienda_Click);
 
@@ -273,6 +281,56 @@ void MDIfrmMain::cmdAT_Click() { mnuSemplice_Click(); }
 // project.
 // The offer of the design the sizing window shows, in a print preview.
 void MDIfrmMain::mnuReport_Click() { showOfferPreview(this); }
+
+// A locality of the designer's own from a PVGIS or EPW file: it joins the list at once,
+// with its source in the provenance line.
+void MDIfrmMain::mnuImporta_Click() {
+    if (glb::gDb && glb::gDb->readOnly()) {
+        MsgBox(QStringLiteral("L'archivio è in sola lettura: non si possono aggiungere località."),
+               MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Importa località"), QString(),
+        QStringLiteral("Dati climatici PVGIS ed EPW (*.csv *.json *.epw *.gz);;Tutti i file (*)"));
+    if (file.isEmpty()) {
+        return;
+    }
+    localities::ImportedClimate climate;
+    try {
+        climate = localities::importClimateFile(file);
+    } catch (const RunError& e) {
+        MsgBox(e.description(), MsgButtons::Ok, MsgIcon::Critical);
+        return;
+    }
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("Importa località"), QStringLiteral("Nome della nuova località:"),
+        QLineEdit::Normal, QFileInfo(file).completeBaseName().toUpper(), &ok);
+    if (!ok || name.trimmed().isEmpty()) {
+        return;
+    }
+    data::ImportRequest request{file, name, climate.elevation};
+    if (!request.altitude) {
+        const int metres = QInputDialog::getInt(
+            this, QStringLiteral("Importa località"),
+            QStringLiteral("Il file non riporta l'altitudine: altitudine del luogo [m s.l.m.]:"), 0,
+            -10, 4900, 1, &ok);
+        if (!ok) {
+            return;
+        }
+        request.altitude = metres;
+    }
+    reportFailures([&] {
+        const data::ImportResult r = data::importLocality(*glb::gDb, glb::gKeyPublic, request);
+        if (frmUno* sizing = frmUno::loaded()) {
+            sizing->reloadLocalities();
+        }
+        MsgBox(QStringLiteral("Località «%1» aggiunta (%2).\nCopia dell'archivio precedente: %3")
+                   .arg(r.name, r.provenance, QDir::toNativeSeparators(r.backup)),
+               MsgButtons::Ok, MsgIcon::Information);
+    });
+}
 
 void MDIfrmMain::mnuAzienda_Click() {
     DlgAzienda dialog(this);

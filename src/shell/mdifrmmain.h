@@ -29,6 +29,7 @@ public:
     void mnuAnaFina_Click();
     void mnuReport_Click();
     void mnuAzienda_Click();
+    void mnuImporta_Click();
 
     // "Solvan - maker - project name" (or "nuovo progetto").
     void refreshTitle();

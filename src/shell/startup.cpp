@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/regsettings.h"
 #include "data/integrity.h"
+#include "data/localityupdate.h"
 #include "data/referencebuild.h"
 #include "shell/appinfo.h"
 #include "shell/mdifrmmain.h"
@@ -42,6 +43,35 @@ std::int32_t settingsKey(const CRegSettings& settings) {
     } catch (const RunError& e) {
         throw RunError(err::WrongKey, QString(), e.description());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An archive built with the former locality table (66 stations, 1951-1970) is offered the
+// comuni with recent data; its saved projects keep their places and figures either way.
+void offerClimateUpgrade() {
+    using namespace glb;
+    if (gDb->readOnly() || !data::hasFormerLocalityTable(gDb->sql())) {
+        return;
+    }
+    if (MsgBox(QStringLiteral("Questo archivio usa la tabella delle località precedente (66 "
+                              "stazioni, dati 1951-1970). Aggiornarlo ai dati climatici recenti "
+                              "(2011-2025) di tutti i comuni italiani?\nI progetti salvati "
+                              "restano invariati; prima dell'aggiornamento viene salvata una "
+                              "copia datata dell'archivio."),
+               MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes) {
+        return;
+    }
+    reportFailures([] {
+        const data::UpgradeResult r = data::upgradeLocalities(*gDb, gKeyPublic);
+        MsgBox(QStringLiteral("Archivio aggiornato: %1 comuni aggiunti. Copia dell'archivio "
+                              "precedente: %2")
+                   .arg(r.added)
+                   .arg(QDir::toNativeSeparators(r.backup)),
+               MsgButtons::Ok, MsgIcon::Information);
+    });
 }
 
 }  // namespace
@@ -94,6 +124,7 @@ MDIfrmMain* Main() {
         window->show();
         listenForOtherInstances(gPathDb, window);
         qCInfo(lcStartup) << "main window shown";
+        offerClimateUpgrade();
         if (gDb->readOnly()) {
             MsgBox(QStringLiteral("Il database %1 è in sola lettura (file protetto o supporto non "
                                   "scrivibile): i progetti si possono consultare ma il "

@@ -273,6 +273,22 @@ void frmUno::fillLocalities() {
     selectPosition(c_.cboCitta, 0);
 }
 
+void frmUno::reloadLocalities() {
+    const int id = c_.cboCitta->currentIndex() < 0 ? 0 : c_.cboCitta->currentData().toInt();
+    beginBatch();
+    handle([this, id] {
+        fillLocalities();
+        if (id > 0) {
+            const QSignalBlocker block(c_.cboCitta);
+            c_.cboCitta->setCurrentIndex(listPositionOf(id));
+            glb::gIDCitta = std::int16_t(id);
+        }
+        S_QryUNI();
+        recompute();
+    });
+    endBatch();
+}
+
 // A locality the list does not hold (a row of the former table that a saved project uses)
 // joins the list, at its end, while the window shows it.
 int frmUno::listPositionOf(int localityId) {

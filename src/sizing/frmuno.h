@@ -141,6 +141,9 @@ public:
     // Runs the activation work (also used by the headless tool, which never shows the window).
     void Form_Activate();
 
+    // The locality list read again (a locality was added), keeping the one selected.
+    void reloadLocalities();
+
     // "ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV - " and the open project's name.
     void refreshTitle();
 

@@ -53,6 +53,7 @@ private Q_SLOTS:
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuTool"))),
                  (QStringList{QStringLiteral("mnuDirCurr=&Cartelle"),
                               QStringLiteral("mnuViserie=&Gli Archivi"), QStringLiteral("-"),
+                              QStringLiteral("mnuImporta=&Importa località..."),
                               QStringLiteral("mnuAzienda=Dati &azienda...")}));
         QCOMPARE(entries(w.findChild<QMenu*>(QStringLiteral("mnuHelp"))),
                  QStringList{QStringLiteral("mnuAbout=&Informazioni su Solvan")});

@@ -2,6 +2,7 @@
 // database (two real processes).
 #include "data/database.h"
 #include "data/integrity.h"
+#include "data/localityupdate.h"
 #include "shell/mdifrmmain.h"
 #include "shell/sharedstate.h"
 #include "shell/startup.h"
@@ -76,6 +77,26 @@ private Q_SLOTS:
         QCOMPARE(glb::gKeyPublic, 123456);
         QCOMPARE(glb::gPathDb, sandbox_->databasePath());
         QVERIFY(glb::gDb != nullptr);
+    }
+
+    // An archive of the release before the comuni is offered the upgrade at start: No keeps it
+    // as it is, Yes upgrades it in place and says where the dated copy lies.
+    void formerLocalityTableIsOfferedTheComuni() {
+        sandbox_->installFormerRelease(4321);
+        for (const bool yes : {false, true}) {
+            MessageRecorder messages;
+            if (yes) {
+                messages.answers << ui::MsgResult::Yes;
+            }
+            ui::MDIfrmMain* window = ui::Main();
+            QVERIFY(window);
+            QVERIFY(messages.texts().value(0).contains(QStringLiteral("tabella delle località precedente")));
+            QCOMPARE(data::hasFormerLocalityTable(glb::gDb->sql()), !yes);
+            if (yes) {
+                QVERIFY(messages.texts().value(1).startsWith(QStringLiteral("Archivio aggiornato: 7894 comuni aggiunti.")));
+            }
+            delete window;
+        }
     }
 
     void registryMissing_data() {
