@@ -312,7 +312,8 @@ void frmUno::buildLayout() {
                        QLabel*& mean) {
             g->addWidget(f.caption(caption), r, 0);
             for (int m = 0; m < 12; ++m) {
-                cells[m] = f.figure(indexed(name, m), QStringLiteral("Label1"), 36);
+                // Room for "15.49" MJ and "1.524" kWh: the comuni carry three decimals.
+                cells[m] = f.figure(indexed(name, m), QStringLiteral("Label1"), 43);
                 g->addWidget(cells[m], r, m + 1);
             }
             sum = f.figure(QLatin1String(sumName), QStringLiteral("Label1"), 58);
@@ -344,7 +345,7 @@ void frmUno::buildLayout() {
 
     c_.MSChart1 = new MonthlyChart(this);
     c_.MSChart1->setObjectName(QStringLiteral("MSChart1"));
-    c_.MSChart1->setMinimumSize(500, 168);
+    c_.MSChart1->setMinimumSize(420, 168);
     // The chart shows; it takes no input, so Tab passes it by.
     c_.MSChart1->setFocusPolicy(Qt::NoFocus);
 

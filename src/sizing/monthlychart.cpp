@@ -234,7 +234,7 @@ void MonthlyChart::showBarTip(bool hovering, int index, QBarSet* set) {
 }
 
 QSize MonthlyChart::sizeHint() const {
-    return {560, 320};
+    return {520, 300};
 }
 
 }  // namespace solvan::ui

@@ -62,7 +62,7 @@ QPainterPath contour(const std::vector<float>& kwh, float best, double level) {
 
 YieldMapView::YieldMapView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picMappaResa"));
-    setMinimumSize(500, 168);
+    setMinimumSize(420, 168);
     setCursor(Qt::CrossCursor);
     setToolTip(QStringLiteral("Un clic sceglie tilt e azimut del punto"));
 }
@@ -172,7 +172,7 @@ void YieldMapView::waitForMap() {
 }
 
 QRectF YieldMapView::plotRect() const {
-    return QRectF(rect()).adjusted(44, 22, -12, -30);
+    return QRectF(rect()).adjusted(52, 22, -26, -30);
 }
 
 std::optional<std::pair<int, int>> YieldMapView::planeAt(QPointF point) const {
