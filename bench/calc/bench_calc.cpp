@@ -6,10 +6,12 @@
 //                      not at all in winter
 //   BM_Sweep           every reference locality × tilt 0…90 × azimuth 0…135, no captions
 //   BM_WholeDesign     irradiation, three kits, spacing, energy, checks, prices, texts to texts
+//   BM_YieldMap/N      the yield map of a locality on N threads
 #include "core/runerror.h"
 #include "data/referencebuild.h"
 #include "sizing/calc/design.h"
 #include "sizing/calc/irradiation.h"
+#include "sizing/calc/yieldmap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,6 +178,17 @@ void BM_WholeDesign(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholeDesign);
+
+// The yield map of one locality: 91 × 361 planes (181 columns computed, mirrored), the rows
+// shared by `threads` threads.
+void BM_YieldMap(benchmark::State& state) {
+    const std::array<float, 12> H{1.22f, 1.81f, 2.97f, 4.31f, 5.53f, 6.11f,
+                                  6.11f, 5.17f, 3.78f, 2.42f, 1.44f, 1.06f};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(computeYieldMap(41.8, H, 0.2f, int(state.range(0))));
+    }
+}
+BENCHMARK(BM_YieldMap)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -431,6 +431,24 @@ private Q_SLOTS:
                  (QJsonObject{{QStringLiteral("fonte"), QStringLiteral("localities.csv")},
                               {QStringLiteral("stazioni"), QJsonArray()}}));
     }
+
+    // The yield map: the best plane it names gives, sized alone, the yearly figure it holds.
+    void yieldMap() {
+        const QJsonObject m = json({QStringLiteral("--mappa")})[QStringLiteral("mappa")].toObject();
+        QCOMPARE(m[QStringLiteral("tilt")].toArray().size(), 91);
+        QCOMPARE(m[QStringLiteral("azimut")].toArray().size(), 361);
+        const QJsonArray rows = m[QStringLiteral("kwh")].toArray();
+        QCOMPARE(rows.size(), 91);
+        const QJsonObject best = m[QStringLiteral("ottimo")].toObject();
+        const int tilt = best[QStringLiteral("tilt")].toInt();
+        const int azimuth = best[QStringLiteral("azimut")].toInt();
+        QCOMPARE(rows[tilt].toArray()[azimuth + 180].toDouble(), best[QStringLiteral("kwh")].toDouble());
+        const QJsonObject plane = json({QStringLiteral("--tilt"), QString::number(tilt),
+                                        QStringLiteral("--azimut"), QString::number(azimuth)});
+        QCOMPARE(plane[QStringLiteral("lblsumKwhIncl")].toString(),
+                 QString::number(best[QStringLiteral("kwh")].toDouble(), 'f', 2));
+        QVERIFY(!json({}).contains(QStringLiteral("mappa")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSolvanCalc)

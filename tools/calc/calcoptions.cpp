@@ -93,6 +93,7 @@ QString calcUsage() {
         "  --finanza CHIAVE=VALORE   parametro dell'analisi finanziaria (ripetibile; percentuali\n"
         "                            come numeri, es. iva=10; vedere il README)\n"
         "  --report FILE.pdf         scrive anche l'offerta in PDF (A4)\n"
+        "  --mappa                   con --json: la mappa di resa di ogni tilt e azimut\n"
         "  --passi FILE              poi applica le azioni del file, una per riga, come le farebbe\n"
         "                            il progettista (- per lo standard input); vedere il README\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
@@ -187,6 +188,8 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
                 refuse(QStringLiteral("--finanza: ") + e.description());
             }
             o.finanza.append({pair.left(eq).trimmed(), pair.mid(eq + 1)});
+        } else if (name == QLatin1String("--mappa")) {
+            o.mappa = true;
         } else if (name == QLatin1String("--report")) {
             o.report = take();
             if (o.report->trimmed().isEmpty()) {

@@ -42,6 +42,7 @@ struct CalcOptions {
     std::optional<QString> passi;          // a script of actions to replay, "-" = stdin
     QList<QPair<QString, QString>> finanza;  // financial parameters given, in order
     std::optional<QString> report;           // PDF file of the offer to write
+    bool mappa = false;                      // the yield map in the JSON output
 };
 
 // Reads the command line (the program name first). A bad option raises RunError with an

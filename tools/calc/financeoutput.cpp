@@ -49,6 +49,32 @@ QJsonValue financeJson(const std::optional<finance::Result>& r) {
     return o;
 }
 
+QJsonValue yieldMapJson(const calc::YieldMap& map) {
+    QJsonArray tilts;
+    for (int t = 0; t < calc::YieldMap::kTilts; ++t) {
+        tilts.append(t);
+    }
+    QJsonArray azimuths;
+    for (int a = -180; a <= 180; ++a) {
+        azimuths.append(a);
+    }
+    QJsonArray rows;
+    for (int t = 0; t < calc::YieldMap::kTilts; ++t) {
+        QJsonArray row;
+        for (int a = -180; a <= 180; ++a) {
+            row.append(double(map.at(t, a)));
+        }
+        rows.append(row);
+    }
+    return QJsonObject{{QStringLiteral("tilt"), tilts},
+                       {QStringLiteral("azimut"), azimuths},
+                       {QStringLiteral("kwh"), rows},
+                       {QStringLiteral("ottimo"),
+                        QJsonObject{{QStringLiteral("tilt"), map.bestTilt},
+                                    {QStringLiteral("azimut"), map.bestAzimuth},
+                                    {QStringLiteral("kwh"), double(map.bestKwh)}}}};
+}
+
 QString financeReport(const std::optional<finance::Result>& r, const QString& whyNone) {
     QString out = QStringLiteral("\nANALISI FINANZIARIA\n");
     if (!r) {

@@ -1,8 +1,9 @@
-// The financial analysis in solvan-calc's outputs: the JSON object "finanza" and the lines of
-// the readable report.
+// The financial analysis and the yield map in solvan-calc's outputs: the JSON objects
+// "finanza" and "mappa", and the lines of the readable report.
 #pragma once
 
 #include "finance/calc/finance.h"
+#include "sizing/calc/yieldmap.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -15,6 +16,10 @@ namespace solvan::tools {
 // "lcoe", "flussi": [{"anno", "energia", ... "cumulato_attualizzato"} per year 0 … anni]},
 // every number unrounded; null when there is no analysis (a design without energy).
 QJsonValue financeJson(const std::optional<finance::Result>& result);
+
+// {"tilt": [0..90], "azimut": [-180..180], "kwh": [[...] per tilt], "ottimo": {"tilt", "azimut",
+// "kwh"}}, kWh/m² per year, unrounded.
+QJsonValue yieldMapJson(const calc::YieldMap& map);
 
 // The readable summary: the four figures, or why there are none.
 QString financeReport(const std::optional<finance::Result>& result, const QString& whyNone);

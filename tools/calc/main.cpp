@@ -25,6 +25,7 @@
 #include "finance/frmfinanza.h"
 #include "report/offerpreview.h"
 #include "report/offerreport.h"
+#include "sizing/calc/yieldmap.h"
 #include "sizing/designsteps.h"
 #include "tools/calc/financeoutput.h"
 #include "sizing/frmuno.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 
@@ -227,10 +229,25 @@ int main(int argc, char* argv[]) {
     } catch (const RunError& e) {
         return fail(e.description());
     }
+    QJsonObject extra{{QStringLiteral("finanza"), tools::financeJson(analysis)}};
+    if (options.mappa) {
+        // The yield map of the locality and surface shown, as the window's map computes it.
+        const ui::frmUno::Controls& c = window->controls();
+        std::array<float, 12> H{};
+        for (int i = 0; i < 12; ++i) {
+            H[i] = float(num::leadingNumber(c.lblKwh[i]->text()));
+        }
+        try {
+            extra[QStringLiteral("mappa")] = tools::yieldMapJson(
+                calc::computeYieldMap(num::leadingNumber(c.lblLatitudine->text()), H, glb::gAlbedo));
+        } catch (const RunError& e) {
+            return fail(QStringLiteral("--mappa: ") + e.description());
+        }
+    }
+
     const QString out =
         options.json
-            ? tools::jsonReport(window->controls(), detail->controls(), source,
-                                {{QStringLiteral("finanza"), tools::financeJson(analysis)}})
+            ? tools::jsonReport(window->controls(), detail->controls(), source, extra)
             : tools::readableReport(window->controls(), detail->controls(), source) +
                   tools::financeReport(analysis, whyNone);
     std::fputs(qUtf8Printable(out), stdout);
