@@ -7,11 +7,13 @@
 //   BM_Sweep           every reference locality × tilt 0…90 × azimuth 0…135, no captions
 //   BM_WholeDesign     irradiation, three kits, spacing, energy, checks, prices, texts to texts
 //   BM_YieldMap/N      the yield map of a locality on N threads
+//   BM_Finance         the financial analysis of a design, 25 years, defaults
 #include "core/runerror.h"
 #include "data/referencebuild.h"
 #include "sizing/calc/design.h"
 #include "sizing/calc/irradiation.h"
 #include "sizing/calc/yieldmap.h"
+#include "finance/calc/finance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -188,6 +190,20 @@ void BM_YieldMap(benchmark::State& state) {
         benchmark::DoNotOptimize(computeYieldMap(41.8, H, 0.2f, int(state.range(0))));
     }
 }
+void BM_Finance(benchmark::State& state) {
+    finance::PlantFigures plant;
+    plant.prezzoFalda = 10150;
+    plant.prezzoTerrazzo = 10614;
+    plant.prezzoInverter = 1950;
+    plant.energia = 4200;
+    plant.consumo = 3500;
+    const finance::Parameters p;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(finance::analyse(p, plant));
+    }
+}
+BENCHMARK(BM_Finance)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_YieldMap)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
