@@ -261,12 +261,17 @@ void frmUno::fillLocalities() {
     for (const data::LocalityName& row : rows) {
         names << row.name;
     }
+    QStringList sorted;
+    std::vector<int> ids;
+    sorted.reserve(names.size());
+    ids.reserve(std::size_t(names.size()));
+    for (const int i : localities::italianOrder(names)) {
+        sorted << rows[i].name;
+        ids.push_back(rows[i].id);
+    }
     {
         const QSignalBlocker block(c_.cboCitta);
-        c_.cboCitta->clear();
-        for (const int i : localities::italianOrder(names)) {
-            c_.cboCitta->addItem(rows[i].name, rows[i].id);
-        }
+        c_.localityModel->reset(std::move(sorted), std::move(ids));
         c_.cboCitta->setCurrentIndex(-1);
     }
     c_.locSearch->reindex();
@@ -296,7 +301,7 @@ int frmUno::listPositionOf(int localityId) {
     if (position < 0) {
         const data::ReferenceRow row = tables().locality(localityId);
         const QSignalBlocker block(c_.cboCitta);
-        c_.cboCitta->addItem(row[QStringLiteral("Provincia")], row.id);
+        c_.localityModel->append(row[QStringLiteral("Provincia")], row.id);
         position = c_.cboCitta->count() - 1;
         c_.locSearch->reindex();
     }

@@ -56,6 +56,7 @@ class QStackedWidget;
 
 namespace solvan::ui {
 
+class LocalityListModel;
 class LocalitySearch;
 class MonthlyChart;
 class YieldMapView;
@@ -85,6 +86,7 @@ public:
     struct Controls {
         QComboBox* cboCitta = nullptr;
         LocalitySearch* locSearch = nullptr;  // typing in cboCitta finds a comune
+        LocalityListModel* localityModel = nullptr;  // cboCitta's entries
         QLabel* lblProvenienza = nullptr;      // where the locality's figures come from
         QPushButton* cmdNuoviDati = nullptr;   // former data: move to the comune of the same name
         QLabel *lblAslm = nullptr, *lblLatG = nullptr, *lblLatP = nullptr,

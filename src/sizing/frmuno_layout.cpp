@@ -125,7 +125,12 @@ void frmUno::buildLayout() {
         c_.cboCitta->setParent(site);
         c_.cboCitta->setMinimumWidth(230);
         g->addWidget(c_.cboCitta, 0, 0, 1, 5);
-        c_.locSearch = new LocalitySearch(c_.cboCitta);
+        c_.localityModel = new LocalityListModel(c_.cboCitta);
+        c_.cboCitta->setModel(c_.localityModel);
+        // The width follows a typical name, not the longest of 7,894 measured at first show.
+        c_.cboCitta->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c_.cboCitta->setMinimumContentsLength(24);
+                c_.locSearch = new LocalitySearch(c_.cboCitta);
 
         // Where the figures of the locality come from, in small print under the list; a row
         // of the former table offers the comune of the same name.

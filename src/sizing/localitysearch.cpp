@@ -8,6 +8,39 @@
 
 namespace solvan::ui {
 
+void LocalityListModel::reset(QStringList names, std::vector<int> ids) {
+    beginResetModel();
+    names_ = std::move(names);
+    ids_ = std::move(ids);
+    endResetModel();
+}
+
+void LocalityListModel::append(const QString& name, int id) {
+    beginInsertRows({}, int(names_.size()), int(names_.size()));
+    names_.append(name);
+    ids_.push_back(id);
+    endInsertRows();
+}
+
+int LocalityListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(names_.size());
+}
+
+QVariant LocalityListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= names_.size()) {
+        return {};
+    }
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return names_[index.row()];
+        case Qt::UserRole:
+            return ids_[std::size_t(index.row())];
+        default:
+            return {};
+    }
+}
+
 LocalitySearch::LocalitySearch(QComboBox* list)
     : QObject(list), list_(list), model_(new QStringListModel(this)) {
     list_->setEditable(true);

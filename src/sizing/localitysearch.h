@@ -9,13 +9,36 @@
 
 #include "localities/search.h"
 
+#include <QAbstractListModel>
 #include <QObject>
+
+#include <vector>
 
 class QComboBox;
 class QCompleter;
 class QStringListModel;
 
 namespace solvan::ui {
+
+// The entries of the locality list: names and Ids held in two arrays, so that filling the list
+// with the 7,894 comuni costs no item objects (the list's own addItem() would create one each).
+// Qt::DisplayRole gives the name, Qt::UserRole the Id, as QComboBox::itemData() expects.
+class LocalityListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(QStringList names, std::vector<int> ids);
+    // Adds one entry at the end (a locality the list does not hold, shown for a project).
+    void append(const QString& name, int id);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QStringList names_;
+    std::vector<int> ids_;
+};
 
 class LocalitySearch : public QObject {
     Q_OBJECT
