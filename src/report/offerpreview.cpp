@@ -41,7 +41,7 @@ report::OfferData currentOffer() {
     const QString surface = c.cboAlbedo->currentText();
     offer.superficie = surface.mid(surface.indexOf(QLatin1Char(' ')) + 1);
     report::fillFromDesign(offer, in, r);
-    report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()));
+    report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()), glb::gParametri);
     return offer;
 }
 
