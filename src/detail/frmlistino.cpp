@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "detail/calc/prices.h"
+#include "shell/controls/panelstatusbar.h"
 #include "shell/messages.h"
 #include "shell/printing.h"
 #include "shell/sharedstate.h"
@@ -145,7 +146,8 @@ void frmListino::Form_Activate() {
     });
 
     // Module prices and grand totals; a sum out of range fails only its own field.
-    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant);
+    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant, glb::gParametri);
+    c_.sbStatusBar->setPanelText(1, calc::moduleCaption(glb::gParametri.modulePrice));
     prices.applyTo(glb::gPlant);
     putPrices(c_.txtPrzMod, prices.txtPrzMod);
     put(c_.txtPrzModTOT, prices.txtPrzModTOT);

@@ -5,6 +5,9 @@
 // and prices are right-aligned; the "Totale" row and the grand totals are bold.
 #include "detail/frmlistino.h"
 
+#include "detail/calc/prices.h"
+#include "shell/sharedstate.h"
+
 #include "shell/controls/panelstatusbar.h"
 
 #include <QGridLayout>
@@ -277,8 +280,7 @@ void frmListino::buildLayout() {
 
     c_.sbStatusBar = new PanelStatusBar(this);
     c_.sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    c_.sbStatusBar->addPanel(QStringLiteral("Prezzi in euro; moduli fotovoltaici a 632 € cadauno."),
-                             1);
+    c_.sbStatusBar->addPanel(calc::moduleCaption(glb::gParametri.modulePrice), 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(c_.cmdPrint);

@@ -50,7 +50,8 @@ const QStringList kColumns{QStringLiteral("Anno"),        QStringLiteral("Energi
 finance::PlantFigures currentPlantFigures() {
     const frmUno* sizing = frmUno::current();
     return finance::plantFigures(glb::gPlant,
-                                 num::leadingNumber(sizing->controls().txtConsumo->text()));
+                                 num::leadingNumber(sizing->controls().txtConsumo->text()),
+                                 glb::gParametri);
 }
 
 frmFinanza::frmFinanza(QWidget* parent) : QDialog(parent), parameters_(glb::gFinanza) {

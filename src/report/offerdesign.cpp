@@ -97,12 +97,12 @@ void fillFromDesign(OfferData& o, const calc::DesignInput& in, const calc::Desig
 }
 
 void fillFinance(OfferData& o, const calc::PlantState& plant, const finance::Parameters& p,
-                 double consumo) {
+                 double consumo, const calc::PriceParameters& prices) {
     o.composizione.scelto = p.tetto;
     o.finanza.reset();
     o.finanzaMessaggio.clear();
     try {
-        o.finanza = Finanza{p, finance::analyse(p, finance::plantFigures(plant, consumo))};
+        o.finanza = Finanza{p, finance::analyse(p, finance::plantFigures(plant, consumo, prices))};
     } catch (const RunError& e) {
         o.finanzaMessaggio = e.description();
     }

@@ -23,6 +23,7 @@ void fillFromDesign(OfferData& offer, const calc::DesignInput& in, const calc::D
 // the parameters' roof type as the chosen one. When the analysis refuses (no energy, a
 // parameter out of range) `finanza` is empty and `finanzaMessaggio` says why.
 void fillFinance(OfferData& offer, const calc::PlantState& plant,
-                 const finance::Parameters& parameters, double consumo);
+                 const finance::Parameters& parameters, double consumo,
+                 const calc::PriceParameters& prices = {});
 
 }  // namespace solvan::report

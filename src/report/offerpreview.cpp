@@ -48,7 +48,7 @@ report::OfferData currentOffer() {
     offer.crediti = QString::fromUtf8(data::kDataCredit) +
                     QStringLiteral(" Albedo: UNI 8477-1. Prezzi dei kit: listino dell'installatore.");
     report::fillFromDesign(offer, in, r);
-    report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()));
+    report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()), glb::gParametri);
     return offer;
 }
 

@@ -1,5 +1,7 @@
 #include "mdifrmmain.h"
 
+#include "archives/frmarchivi.h"
+#include "archives/frmcartelle.h"
 #include "data/dialogs/dlgapri.h"
 #include "data/dialogs/dlgdelete.h"
 #include "data/dialogs/dlgsalva.h"
@@ -86,8 +88,8 @@ MDIfrmMain::MDIfrmMain(QWidget* parent) : QMainWindow(parent) {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Strumenti"));
     tools->setObjectName(QStringLiteral("mnuTool"));
     tools->menuAction()->setObjectName(QStringLiteral("mnuToolAction"));
-    addItem(tools, "mnuDirCurr", QStringLiteral("&Cartelle"), false, nullptr);
-    addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), false, nullptr);
+    addItem(tools, "mnuDirCurr", QStringLiteral("&Cartelle"), true, &MDIfrmMain::mnuDirCurr_Click);
+    addItem(tools, "mnuViserie", QStringLiteral("&Gli Archivi"), true, &MDIfrmMain::mnuViserie_Click);
     tools->addSeparator();
     addItem(tools, "mnuImporta", QStringLiteral("&Importa località..."), true,
             &MDIfrmMain::mnuImporta_Click);
@@ -330,6 +332,19 @@ void MDIfrmMain::mnuImporta_Click() {
                    .arg(r.name, r.provenance, QDir::toNativeSeparators(r.backup)),
                MsgButtons::Ok, MsgIcon::Information);
     });
+}
+
+// The archive's own catalogue: kits, prices and parameters, surfaces, localities.
+void MDIfrmMain::mnuViserie_Click() {
+    frmArchivi window(this);
+    window.exec();
+}
+
+// Where the archive and the settings live; another archive, a copy, a restore.
+void MDIfrmMain::mnuDirCurr_Click() {
+    frmCartelle window(this);
+    window.exec();
+    refreshTitle();
 }
 
 void MDIfrmMain::mnuAzienda_Click() {

@@ -30,6 +30,8 @@ public:
     void mnuReport_Click();
     void mnuAzienda_Click();
     void mnuImporta_Click();
+    void mnuViserie_Click();
+    void mnuDirCurr_Click();
 
     // "Solvan - maker - project name" (or "nuovo progetto").
     void refreshTitle();

@@ -1,8 +1,19 @@
 #include "sharedstate.h"
 
 #include "core/regsettings.h"
+#include "data/archives.h"
 
 namespace solvan::glb {
+
+void loadPriceParameters() {
+    calc::PriceParameters p;
+    if (gDb) {
+        const data::ArchiveParameters stored = data::readParameters(gDb->sql(), gKeyPublic);
+        p.modulePrice = stored.modulePrice;
+        p.performanceRatio = stored.performanceRatio;
+    }
+    gParametri = p;
+}
 
 void emptyCurrentProject() {
     gUtente.clear();
@@ -89,6 +100,7 @@ void resetAll() {
     gRegSettings.reset();
     gPathDb.clear();
     gKeyPublic = 0;
+    gParametri = {};
     gFormAttivo = nullptr;
     gControlloAttivo = nullptr;
     gModoPro.clear();

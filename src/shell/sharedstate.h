@@ -13,6 +13,7 @@
 #include "core/regsettings.h"
 #include "data/database.h"
 #include "data/projects.h"
+#include "detail/calc/prices.h"
 #include "finance/calc/finance.h"
 #include "sizing/calc/plantstate.h"
 
@@ -32,6 +33,11 @@ inline std::int32_t gKeyPublic = 0;                 // descrambling key of the r
 inline std::unique_ptr<data::Database> gDb;         // the database, open for the whole run
 inline QPointer<QWidget> gFormAttivo;               // the window activated last
 inline QPointer<QWidget> gControlloAttivo;          // the field that has the focus
+// The module price and performance ratio of the archive (Prezzi e parametri), read at start
+// and after every save of the archives; the defaults until then.
+inline calc::PriceParameters gParametri;
+// Reads them from gDb (data::readParameters). Raises its RunError.
+void loadPriceParameters();
 
 // --- Projects and hand-over between windows -----------------------------------------------
 inline const QString kModoApri = QStringLiteral("APRI");  // a picked project waits to be resumed

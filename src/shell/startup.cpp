@@ -118,6 +118,7 @@ MDIfrmMain* Main() {
             throw;
         }
         data::verifyArchive(gDb->sql(), gKeyPublic, !gDb->readOnly(), gDb->path());
+        loadPriceParameters();
 
         auto* window = new MDIfrmMain();
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -308,6 +308,39 @@ int frmUno::listPositionOf(int localityId) {
     return position;
 }
 
+void frmUno::reloadReferenceLists() {
+    const QString surface = c_.cboAlbedo->currentIndex() < 0
+                                ? QString()
+                                : c_.cboAlbedo->currentText();
+    std::array<QString, 3> kits;
+    for (int i = 0; i < 3; ++i) {
+        kits[std::size_t(i)] = c_.cboKitFase[i]->currentText();
+    }
+    const QVariant locality = c_.cboCitta->currentData();
+    beginBatch();
+    reportFailures([] { glb::loadPriceParameters(); });
+    handle([this] { fillSurfaces(); });
+    handle([this] { fillKits(); });
+    handle([this] { fillLocalities(); });
+    auto pick = [](QComboBox* list, int position) {
+        list->setCurrentIndex(position >= 0 ? position : (list->count() > 0 ? 0 : -1));
+    };
+    pick(c_.cboAlbedo, c_.cboAlbedo->findText(surface));
+    for (int i = 0; i < 3; ++i) {
+        pick(c_.cboKitFase[i], c_.cboKitFase[i]->findText(kits[std::size_t(i)]));
+    }
+    if (locality.isValid()) {
+        // A locality the archive still holds stays, listed or not.
+        handle([this, &locality] {
+            c_.cboCitta->setCurrentIndex(listPositionOf(locality.toInt()));
+        });
+    } else {
+        pick(c_.cboCitta, 0);
+    }
+    recompute();
+    endBatch();
+}
+
 // --- Locality and surface --------------------------------------------------------------------
 
 void frmUno::cboCitta_Click() {
@@ -432,6 +465,7 @@ void frmUno::txtUserField_Change() {
 
 calc::DesignInput frmUno::designInput() const {
     calc::DesignInput in;
+    in.parameters = glb::gParametri;
     in.irradiation.lblLatitudine = c_.lblLatitudine->text();
     in.irradiation.txtTilt = c_.txtTilt->text();
     in.irradiation.txtAzimut = c_.txtAzimut->text();
@@ -487,6 +521,7 @@ void frmUno::endBatch() {
 void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
     const calc::DesignResult empty;
     const calc::DesignResult& r = design ? *design : empty;
+    c_.lblPR->setText(QStringLiteral("PR %1 %").arg(glb::gParametri.performanceRatio));
 
     // Irradiation: monthly table, yearly sums, chart.
     const calc::IrraResult& irr = r.irradiation;

@@ -119,6 +119,7 @@ public:
                   *txtTotalStringe = nullptr, *txtTotalModTot = nullptr,
                   *txtSumQtaInv = nullptr;
         QLabel* lblAttenzione = nullptr;
+        QLabel* lblPR = nullptr;  // "PR 75 %": the performance ratio of the yearly energy
         PanelStatusBar* sbStatusBar = nullptr;
 
         QPushButton *cmdApplica = nullptr, *CmdDettagli = nullptr, *cmdPrint = nullptr,
@@ -148,6 +149,11 @@ public:
 
     // "ANALISI TECNICA - DIMENSIONAMENTO IMPIANTO PV - " and the open project's name.
     void refreshTitle();
+
+    // After the archives were saved: the surface, kit and locality lists read again, each
+    // keeping its selection (kits and surfaces by name, since a save renumbers them; the
+    // locality by Id), the price parameters read again, and the design recomputed once.
+    void reloadReferenceLists();
 
 protected:
     void showEvent(QShowEvent* event) override;

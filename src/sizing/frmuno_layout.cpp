@@ -437,6 +437,12 @@ void frmUno::buildLayout() {
         c_.lblAttenzione->setToolTip(QStringLiteral("Vedere il messaggio nella barra di stato."));
         c_.lblAttenzione->setVisible(false);
         g->addWidget(c_.lblAttenzione, 5, 11, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+        c_.lblPR = new QLabel(plant);
+        c_.lblPR->setObjectName(QStringLiteral("lblPR"));
+        c_.lblPR->setToolTip(QStringLiteral(
+            "Rendimento dell'impianto (performance ratio) applicato all'energia annua; si "
+            "cambia in Strumenti, Gli Archivi, Prezzi e parametri."));
+        g->addWidget(c_.lblPR, 6, 11, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
         g->setColumnStretch(11, 1);
         g->setColumnStretch(12, 1);
     }

@@ -105,6 +105,8 @@ private Q_SLOTS:
         QTest::newRow("Report") << QStringLiteral("mnuReport") << true;
         QTest::newRow("Tools menu") << QStringLiteral("mnuToolAction") << true;
         QTest::newRow("Dati azienda") << QStringLiteral("mnuAzienda") << true;
+        QTest::newRow("Gli Archivi") << QStringLiteral("mnuViserie") << true;
+        QTest::newRow("Cartelle") << QStringLiteral("mnuDirCurr") << true;
     }
     void disabledEntriesCannotBeChosen() {
         QFETCH(QString, name);

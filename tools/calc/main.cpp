@@ -125,6 +125,7 @@ int main(int argc, char* argv[]) {
         // the program holding it refuses this one at once.
         glb::gDb = data::Database::openReadOnly(path);
         data::verifyArchive(glb::gDb->sql(), glb::gKeyPublic, false, glb::gDb->path());
+        glb::loadPriceParameters();
         glb::gModoPro = glb::kModoAT;
         tools::checkAgainstTables(options,
                                   data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic));

@@ -11,6 +11,13 @@
 //   solvan-setup --importa FILE --nome NOME [--altitudine M]
 //                               adds a locality of the designer's own from a PVGIS/EPW file
 //   solvan-setup --check        checks the installation and its database, prints what it found
+//   solvan-setup --esporta DIR  writes kit.csv, superfici.csv, prezzi.csv and localita.csv of the
+//                               archive (the formats of the shipped files; prezzi.csv as in
+//                               data/archives.h)
+//   solvan-setup [--kit FILE] [--superfici FILE] [--prezzi FILE]
+//                               replace those tables of an existing archive, keeping its
+//                               projects; a file that removes a kit or surface a saved project
+//                               uses is refused whole
 //
 // An existing archive is never lost: it is held exclusively as the program holds it (refused
 // while Solvan has it open) and copied aside as solvan.db.AAAAMMGG-hhmmss.bak before anything
@@ -21,6 +28,7 @@
 // (nothing written: neither the database file nor the settings).
 #include "core/regsettings.h"
 #include "core/runerror.h"
+#include "data/archives.h"
 #include "data/database.h"
 #include "data/integrity.h"
 #include "data/localityupdate.h"
@@ -30,8 +38,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -270,8 +280,29 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Altitudine in metri della località importata, quando il file non la "
                        "indica."),
         QStringLiteral("M"));
+    const QCommandLineOption esportaOption(
+        QStringLiteral("esporta"),
+        QStringLiteral("Scrive nella cartella DIR i file kit.csv, superfici.csv, prezzi.csv e "
+                       "localita.csv dell'archivio (quello delle impostazioni, o --db)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption kitOption(
+        QStringLiteral("kit"),
+        QStringLiteral("Sostituisce i kit dell'archivio con quelli del file (formato di "
+                       "kit.csv), conservando i progetti."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption superficiOption(
+        QStringLiteral("superfici"),
+        QStringLiteral("Sostituisce le superfici dell'archivio con quelle del file (formato di "
+                       "superfici.csv), conservando i progetti."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption prezziOption(
+        QStringLiteral("prezzi"),
+        QStringLiteral("Sostituisce prezzo del modulo e rendimento dell'archivio con quelli del "
+                       "file (formato di prezzi.csv)."),
+        QStringLiteral("FILE"));
     parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption,
-                       aggiornaOption, importaOption, nomeOption, altitudineOption});
+                       aggiornaOption, importaOption, nomeOption, altitudineOption, esportaOption,
+                       kitOption, superficiOption, prezziOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -312,11 +343,20 @@ int main(int argc, char* argv[]) {
         return kExitError;
     }
 
+    const bool esporta = parser.isSet(esportaOption);
+    const bool tables =
+        parser.isSet(kitOption) || parser.isSet(superficiOption) || parser.isSet(prezziOption);
+    if ((esporta || tables) && (actions > 0 || (esporta && tables))) {
+        fail(QStringLiteral("--esporta e --kit/--superfici/--prezzi non si combinano tra loro né "
+                            "con --localita, --force, --aggiorna o --importa."));
+        return kExitError;
+    }
+
     SettingsWrite settings;
     try {
         // --aggiorna and --importa change the archive in use: the settings' one unless given.
         QString defaultPath;
-        if (aggiorna || importa) {
+        if (aggiorna || importa || esporta || tables) {
             defaultPath = programSettings().databasePath();
         }
         if (defaultPath.isEmpty()) {
@@ -329,7 +369,8 @@ int main(int argc, char* argv[]) {
         const bool force = parser.isSet(forceOption);
         const QString localita = parser.value(localitaOption);
         const bool exists = QFileInfo::exists(target);
-        if (exists && !force && localita.isEmpty() && !aggiorna && !importa) {
+        if (exists && !force && localita.isEmpty() && !aggiorna && !importa && !esporta &&
+            !tables) {
             fail(QStringLiteral("Il database %1 esiste già: usare --localita FILE.csv per "
                                 "caricare altre località conservando i progetti, oppure --force "
                                 "per crearne uno nuovo.")
@@ -337,6 +378,88 @@ int main(int argc, char* argv[]) {
             return kExitError;
         }
         QTextStream out(stdout);
+
+        if (esporta || tables) {
+            if (!exists) {
+                fail(QStringLiteral("Il database %1 non esiste: crearlo prima con solvan-setup.")
+                         .arg(QDir::toNativeSeparators(target)));
+                return kExitError;
+            }
+            const std::int32_t key = archiveKey(parser, keyOption, target);
+            namespace sd = solvan::data;
+            if (esporta) {
+                auto db = sd::Database::openReadOnly(target);
+                sd::verifyArchive(db->sql(), key, false, db->path());
+                const sd::ArchivePages pages = sd::readArchive(db->sql(), key);
+                const QString dir = parser.value(esportaOption);
+                if (!QDir().mkpath(dir)) {
+                    throw RunError(solvan::err::PathFileAccess,
+                                   QStringLiteral("Impossibile creare la cartella %1.")
+                                       .arg(QDir::toNativeSeparators(dir)));
+                }
+                const std::pair<const char*, QByteArray> files[] = {
+                    {"kit.csv", sd::exportPage(pages, sd::ArchivePage::Kits)},
+                    {"superfici.csv", sd::exportPage(pages, sd::ArchivePage::Surfaces)},
+                    {"prezzi.csv", sd::exportParameters(pages.parameters)},
+                    {"localita.csv", sd::exportPage(pages, sd::ArchivePage::Localities)},
+                };
+                for (const auto& [name, bytes] : files) {
+                    QSaveFile f(QDir(dir).filePath(QLatin1String(name)));
+                    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
+                        !f.commit()) {
+                        throw RunError(solvan::err::PathFileAccess,
+                                       QStringLiteral("Impossibile scrivere il file %1: %2.")
+                                           .arg(QDir::toNativeSeparators(f.fileName()),
+                                                f.errorString()));
+                    }
+                }
+                out << "Archivio " << QDir::toNativeSeparators(target) << " esportato in "
+                    << QDir::toNativeSeparators(dir) << ": kit.csv (" << pages.kits.size()
+                    << " kit), superfici.csv (" << pages.surfaces.size()
+                    << "), prezzi.csv, localita.csv (" << pages.localities.size() << ")."
+                    << Qt::endl;
+                return kExitOk;
+            }
+            auto read = [](const QString& path) {
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly)) {
+                    throw RunError(solvan::err::FileNotFound,
+                                   QStringLiteral("Impossibile leggere il file %1: %2.")
+                                       .arg(QDir::toNativeSeparators(path), f.errorString()));
+                }
+                return f.readAll();
+            };
+            auto db = sd::Database::openExclusive(target, sd::kSetupWaitMs);
+            sd::verifyArchive(db->sql(), key, false, db->path());
+            const sd::ArchivePages before = sd::readArchive(db->sql(), key);
+            sd::ArchivePages after = before;
+            const std::pair<const QCommandLineOption*, sd::ArchivePage> pages[] = {
+                {&kitOption, sd::ArchivePage::Kits}, {&superficiOption, sd::ArchivePage::Surfaces}};
+            for (const auto& [option, page] : pages) {
+                if (parser.isSet(*option)) {
+                    const QString file = parser.value(*option);
+                    after = sd::importPage(after, page, read(file), QFileInfo(file).fileName());
+                }
+            }
+            if (parser.isSet(prezziOption)) {
+                const QString file = parser.value(prezziOption);
+                after.parameters = sd::importParameters(read(file), QFileInfo(file).fileName());
+            }
+            const QString backup = sd::keepDatedCopy(target);
+            try {
+                sd::saveArchive(*db, key, before, after, [&] { settings.write(target, key); });
+            } catch (...) {
+                QFile::remove(backup);
+                throw;
+            }
+            out << "Archivio " << QDir::toNativeSeparators(target) << " aggiornato: "
+                << after.kits.size() << " kit, " << after.surfaces.size() << " superfici, modulo a "
+                << after.parameters.modulePrice << " euro, rendimento "
+                << after.parameters.performanceRatio << " %.\n"
+                << "I progetti salvati sono conservati. Copia del database precedente: "
+                << QDir::toNativeSeparators(backup) << Qt::endl;
+            return kExitOk;
+        }
 
         if (aggiorna || importa) {
             if (!exists) {

@@ -32,14 +32,19 @@ QString F_TestoPrezzo(std::int32_t euro) {
     return num::formatNumber(double(euro), u"#0 €");
 }
 
-DetailPrices F_PrezziDettaglio(const PlantState& state) {
+QString moduleCaption(std::int32_t modulePrice) {
+    return QStringLiteral("Prezzi in euro; moduli fotovoltaici a %1 cadauno.")
+        .arg(F_TestoPrezzo(modulePrice));
+}
+
+DetailPrices F_PrezziDettaglio(const PlantState& state, const PriceParameters& parameters) {
     DetailPrices p;
     p.gPrezzoModFase = state.gPrezzoModFase;
     p.gPrezzoModTot = state.gPrezzoModTot;
 
     for (int i = 0; i < 3; ++i) {
         // At most 32767 modules: the product stays well inside 32 bits.
-        p.gPrezzoModFase[i] = std::int32_t{state.gModuliFase[i]} * kPrezzoModulo;
+        p.gPrezzoModFase[i] = std::int32_t{state.gModuliFase[i]} * parameters.modulePrice;
         p.txtPrzMod[i] = field(p.gPrezzoModFase[i]);
     }
     std::optional<std::int32_t> modTot;

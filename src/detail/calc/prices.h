@@ -14,6 +14,19 @@ namespace solvan::calc {
 
 // List price of one photovoltaic module, euro.
 inline constexpr std::int32_t kPrezzoModulo = 632;
+// Performance ratio of the yearly energy, whole percent: what reaches the grid of what the
+// modules' rated power would give under the tilted plane's irradiation (wiring, inverter,
+// heat and dirt losses).
+inline constexpr int kRendimentoPR = 75;
+
+// The figures the designer may change in the archive (Prezzi e parametri): the module price
+// per piece and the performance ratio. The defaults are the program's long-standing figures.
+// The ratio stays a whole percent so that the energy keeps its order of operations (75 · k /
+// 100) and its roundings.
+struct PriceParameters {
+    std::int32_t modulePrice = kPrezzoModulo;  // euro per module
+    int performanceRatio = kRendimentoPR;      // percent, 50-95
+};
 
 // One price field: the text to write, or nothing and the run-time error number when the
 // sum it shows left the 32-bit range (the field then keeps its previous text and the
@@ -56,9 +69,13 @@ struct DetailPrices {
 // Whole euros as the detail window shows them: "#0 €" (632 -> "632 €", 0 -> "0 €").
 QString F_TestoPrezzo(std::int32_t euro);
 
+// The detail's status line: "Prezzi in euro; moduli fotovoltaici a 632 € cadauno.", with the
+// module price actually used.
+QString moduleCaption(std::int32_t modulePrice);
+
 // The prices of the composition detail from the plant's shared values:
 //
-//     module price of a phase  = modules · 632 euro (32-bit)
+//     module price of a phase  = modules · module price (632 euro by default; 32-bit)
 //     module total             = Σ of the three phases
 //     list total, flat roof    = module total + inverter total + flat-roof structure total
 //     list total, pitched roof = module total + inverter total + pitched-roof structure total
@@ -68,6 +85,6 @@ QString F_TestoPrezzo(std::int32_t euro);
 // totals then use the module total as it stood before. The per-phase kit list prices
 // (gPrezzoTerFase, gPrezzoFalFase) are shown as they are: the grand totals are component
 // sums, not their sum.
-DetailPrices F_PrezziDettaglio(const PlantState& state);
+DetailPrices F_PrezziDettaglio(const PlantState& state, const PriceParameters& parameters = {});
 
 }  // namespace solvan::calc

@@ -5,8 +5,9 @@
 
 namespace solvan::finance {
 
-PlantFigures plantFigures(const calc::PlantState& plant, double consumo) {
-    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant);
+PlantFigures plantFigures(const calc::PlantState& plant, double consumo,
+                          const calc::PriceParameters& parameters) {
+    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant, parameters);
     if (!prices.totaleFalda || !prices.totaleTerrazzo) {
         throw RunError(err::Overflow, QStringLiteral("Totale dell'impianto fuori intervallo."));
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "finance/calc/finance.h"
+#include "detail/calc/prices.h"
 #include "sizing/calc/plantstate.h"
 
 namespace solvan::finance {
@@ -10,6 +11,8 @@ namespace solvan::finance {
 // Grand totals of either roof type and the inverters as the composition detail prices them,
 // the yearly energy, and the customer's consumption in kWh (0 when unknown). A total the
 // detail cannot form (out of range) raises the detail's RunError.
-PlantFigures plantFigures(const calc::PlantState& plant, double consumo);
+// `parameters`: the module price of the archive.
+PlantFigures plantFigures(const calc::PlantState& plant, double consumo,
+                          const calc::PriceParameters& parameters = {});
 
 }  // namespace solvan::finance

@@ -37,14 +37,15 @@ DesignResult recomputeDesign(const DesignInput& in) {
 
     const std::array<QString, 3> phasePower{r.kits[0].txtPotenzaFase, r.kits[1].txtPotenzaFase,
                                             r.kits[2].txtPotenzaFase};
-    r.energy = S_CalcEnergia(last.txtPotenzaTot, phasePower, r.irradiation.lblsumKwhIncl, r.state);
+    r.energy = S_CalcEnergia(last.txtPotenzaTot, phasePower, r.irradiation.lblsumKwhIncl, r.state,
+                             in.parameters.performanceRatio);
     r.energy.applyTo(r.state);
 
     if (r.energy.runChecks) {
         r.warning = S_CtrlOVER(limitInputs(in, r));
     }
 
-    r.prices = F_PrezziDettaglio(r.state);
+    r.prices = F_PrezziDettaglio(r.state, in.parameters);
     r.prices.applyTo(r.state);
     return r;
 }

@@ -37,6 +37,7 @@ struct DesignInput {
     QString txtArea;     // available surface, m²
     QString txtPtzaImp;  // contracted power, kW
     QString txtConsumo;  // yearly consumption, kWh
+    PriceParameters parameters;  // module price and performance ratio of the archive
 };
 
 struct DesignResult {

@@ -16,7 +16,8 @@ double roundedKWh(double e) {
 }  // namespace
 
 EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 3>& txtPotenzaFase,
-                           QStringView lblsumKwhIncl, const PlantState& state) {
+                           QStringView lblsumKwhIncl, const PlantState& state,
+                           int performanceRatio) {
     EnergyResult res;
     const double P = arith::finite(num::leadingNumber(txtPotenzaTot));
     if (P == 0) {
@@ -31,7 +32,7 @@ EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 
         }
         const double Pf = arith::finite(num::leadingNumber(txtPotenzaFase[i]));
         const double k = arith::div(arith::div(Pf, 1000), Sf);  // kWp per m²
-        const double kPr = arith::div(75 * k, 100);             // after the performance ratio
+        const double kPr = arith::div(performanceRatio * k, 100);             // after the performance ratio
         const double e = arith::finite(Ht * kPr);               // kWh per m² of modules
         res.gEnergiaFase[i] = roundedKWh(e * Sf);
         res.txtEnerFase[i] = num::generalText(res.gEnergiaFase[i]);
@@ -39,7 +40,7 @@ EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 
 
     const double S = state.gAreaTot;
     if (S != 0) {
-        const double perM2 = arith::div(arith::finite(75 * arith::div(P, S)), 100);
+        const double perM2 = arith::div(arith::finite(performanceRatio * arith::div(P, S)), 100);
         res.gEnergiaTot = roundedKWh(arith::finite(perM2 * Ht) * S);
         res.txtEnergiaI = num::generalText(res.gEnergiaTot);
     }

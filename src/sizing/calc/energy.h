@@ -27,10 +27,10 @@ struct EnergyResult {
     }
 };
 
-// Yearly energy with a fixed performance ratio of 75 %:
+// Yearly energy with the performance ratio PR, whole percent (75 by default):
 //
-//     E(i) = Pf(i) / 1000 / Sf(i) · 75 / 100 · Ht · Sf(i)      per phase
-//     Etot = 75 · (P / S) / 100 · Ht · S                        plant
+//     E(i) = Pf(i) / 1000 / Sf(i) · PR / 100 · Ht · Sf(i)      per phase
+//     Etot = PR · (P / S) / 100 · Ht · S                        plant
 //
 // each rounded to one decimal through the format "###.0" and read back, and shown in its
 // shortest form ("3375", "3224.5"). The area cancels out, but the steps keep this order
@@ -45,6 +45,7 @@ struct EnergyResult {
 //                  plant when S is 0.
 // An overflow raises RunError(err::Overflow) and nothing is returned.
 EnergyResult S_CalcEnergia(QStringView txtPotenzaTot, const std::array<QString, 3>& txtPotenzaFase,
-                           QStringView lblsumKwhIncl, const PlantState& state);
+                           QStringView lblsumKwhIncl, const PlantState& state,
+                           int performanceRatio = 75);
 
 }  // namespace solvan::calc

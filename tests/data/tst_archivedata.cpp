@@ -1,0 +1,313 @@
+// The designer's archive below the window: reading the pages, the cell checks, the save in one
+// transaction (projects renumbered, check values rewritten), the refusals, and the CSV files.
+#include "core/runerror.h"
+#include "data/archives.h"
+#include "data/database.h"
+#include "data/integrity.h"
+#include "data/referencebuild.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace solvan;
+using namespace solvan::data;
+
+namespace {
+
+constexpr std::int32_t kKey = 4242;
+
+QByteArray shippedCsv(const QString& name) {
+    QFile f(QStringLiteral(SOLVAN_SHARED_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(f.fileName()));
+    }
+    return f.readAll();
+}
+
+// An archive with the former 66-station table (fast to build) and the sample project.
+struct Archive {
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    Archive() {
+        BuildOptions o;
+        o.target = dir.filePath(QStringLiteral("solvan.db"));
+        o.key = kKey;
+        buildReferenceDatabase(
+            loadReferenceData(QStringLiteral(SOLVAN_SHARED_DATA "/localities.csv")), o);
+        db = Database::openExclusive(o.target);
+    }
+    QSqlDatabase& sql() { return db->sql(); }
+    ArchivePages read() { return readArchive(sql(), kKey); }
+    void addProjects(int count, int kitId) {
+        QSqlQuery q(sql());
+        for (int i = 0; i < count; ++i) {
+            q.prepare(QStringLiteral("INSERT INTO Progetti (NomeProgetto, IDLuogo, IDalbedo, "
+                                     "IDKitL1, IDKitL2, IDKitL3) VALUES (?, 1, 1, ?, 1, 1)"));
+            q.addBindValue(QStringLiteral("P%1").arg(i));
+            q.addBindValue(kitId);
+            QVERIFY(q.exec());
+        }
+    }
+    int value(const QString& sql) {
+        QSqlQuery q(this->sql());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+QString refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RunError& e) {
+        return e.description();
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestArchiveData : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cellChecks_data();
+    void cellChecks();
+    void pagesRead();
+    void roundTripIsIdentical();
+    void saveRenumbersProjectsAndKeepsDigest();
+    void removingAUsedKitIsRefusedWithTheProjects();
+    void nessunKitAndDerivedLocalitiesStayAsTheyAre();
+    void duplicateNamesAndWrongCellsBlockTheSave();
+    void localityOfTheDesignerGetsANewId();
+    void parameters();
+    void parameterFileRefusals_data();
+    void parameterFileRefusals();
+};
+
+void TestArchiveData::cellChecks_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");  // a fragment of the reason; empty: accepted
+    const int kit = int(ArchivePage::Kits);
+    const int surface = int(ArchivePage::Surfaces);
+    const int locality = int(ArchivePage::Localities);
+    QTest::newRow("kit name") << kit << "nomeKit" << "KIT 2 kWp" << "";
+    QTest::newRow("kit name empty") << kit << "nomeKit" << "  " << "mancante";
+    QTest::newRow("kit power text") << kit << "PotenzaKit" << "tre" << "non numerico";
+    QTest::newRow("kit power negative") << kit << "PotenzaKit" << "-1" << "fuori";
+    QTest::newRow("kit strings beyond 16 bits") << kit << "Nstringe" << "40000" << "fuori";
+    QTest::newRow("kit free text") << kit << "Inverter" << "" << "";
+    QTest::newRow("kit comma") << kit << "Inverter" << "A, B" << "virgole";
+    QTest::newRow("kit outside cp1252") << kit << "TipoM" << "Ħ" << "Windows-1252";
+    QTest::newRow("kit control") << kit << "TipoM" << "a\tb" << "controllo";
+    QTest::newRow("albedo") << surface << "riflettanza" << "0.35" << "";
+    QTest::newRow("albedo above 1") << surface << "riflettanza" << "1.2" << "fuori";
+    QTest::newRow("surface name empty") << surface << "TipoSuperficie" << "" << "mancante";
+    QTest::newRow("latitude") << locality << "Latitudine" << "41.9" << "";
+    QTest::newRow("latitude outside Italy") << locality << "Latitudine" << "52" << "fuori";
+    QTest::newRow("altitude") << locality << "Altitudine" << "5000" << "fuori";
+    QTest::newRow("irradiation") << locality << "Hh7" << "41" << "fuori";
+    QTest::newRow("irradiation kWh") << locality << "WHh7" << "11.2" << "fuori";
+    QTest::newRow("locality name") << locality << "Provincia" << "" << "mancante";
+}
+
+void TestArchiveData::cellChecks() {
+    QFETCH(int, page);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const QString got = cellProblem(ArchivePage(page), column, text);
+    if (problem.isEmpty()) {
+        QVERIFY2(got.isEmpty(), qPrintable(got));
+    } else {
+        QVERIFY2(got.contains(problem), qPrintable(got));
+    }
+}
+
+void TestArchiveData::pagesRead() {
+    Archive a;
+    const ArchivePages p = a.read();
+    QCOMPARE(p.kits.front().values.front(), QStringLiteral("Nessun kit"));
+    QCOMPARE(p.kits.size(), std::size_t(a.value(QStringLiteral("SELECT COUNT(*) FROM KitImpiantiK"))));
+    QCOMPARE(p.surfaces.front().values, (QStringList{"Valore standard (terreno generico)", "0.20"}));
+    QCOMPARE(p.localities.size(), std::size_t(66));
+    QCOMPARE(p.parameters, ArchiveParameters{});  // no Parametri table yet: the defaults
+    QVERIFY(pageProblems(p).isEmpty());
+}
+
+// Export, import, save, export again: the same bytes, and the shipped files' own text.
+void TestArchiveData::roundTripIsIdentical() {
+    Archive a;
+    const ArchivePages before = a.read();
+    QCOMPARE(exportPage(before, ArchivePage::Kits), shippedCsv(QStringLiteral("kits.csv")));
+    QCOMPARE(exportPage(before, ArchivePage::Surfaces), shippedCsv(QStringLiteral("surfaces.csv")));
+    QCOMPARE(exportPage(before, ArchivePage::Localities),
+             shippedCsv(QStringLiteral("localities.csv")));
+
+    ArchivePages edited = before;
+    edited.kits[3].values[16] = QStringLiteral("9999");
+    edited.parameters = {700, 81};
+    const QByteArray kits = exportPage(edited, ArchivePage::Kits);
+    const QByteArray surfaces = exportPage(edited, ArchivePage::Surfaces);
+    const QByteArray localities = exportPage(edited, ArchivePage::Localities);
+    const QByteArray prices = exportParameters(edited.parameters);
+
+    ArchivePages imported = importPage(before, ArchivePage::Kits, kits, QStringLiteral("kit.csv"));
+    imported = importPage(imported, ArchivePage::Surfaces, surfaces, QStringLiteral("s.csv"));
+    imported = importPage(imported, ArchivePage::Localities, localities, QStringLiteral("l.csv"));
+    imported.parameters = importParameters(prices, QStringLiteral("prezzi.csv"));
+    QCOMPARE(imported.kits, edited.kits);
+    QCOMPARE(imported.localities, before.localities);  // every row found again, same Ids
+    saveArchive(*a.db, kKey, before, imported);
+
+    const ArchivePages after = a.read();
+    QCOMPARE(exportPage(after, ArchivePage::Kits), kits);
+    QCOMPARE(exportPage(after, ArchivePage::Surfaces), surfaces);
+    QCOMPARE(exportPage(after, ArchivePage::Localities), localities);
+    QCOMPARE(exportParameters(after.parameters), prices);
+    QCOMPARE(after.parameters, (ArchiveParameters{700, 81}));
+}
+
+void TestArchiveData::saveRenumbersProjectsAndKeepsDigest() {
+    Archive a;
+    const ArchivePages before = a.read();
+    const QString sampleKit = before.kits[5].values[0];
+    QCOMPARE(a.value(QStringLiteral("SELECT IDKitL1 FROM Progetti WHERE id=1")), 6);
+    ArchivePages after = before;
+    after.kits.erase(after.kits.begin() + 2);  // an unused kit: the sample's moves up
+    ArchiveRow added = after.kits[1];
+    added.id = 0;
+    added.values[0] = QStringLiteral("KIT DEL DESIGNER");
+    after.kits.push_back(added);
+    saveArchive(*a.db, kKey, before, after);
+
+    QCOMPARE(a.value(QStringLiteral("SELECT IDKitL1 FROM Progetti WHERE id=1")), 5);
+    QCOMPARE(a.value(QStringLiteral("SELECT IDKitL2 FROM Progetti WHERE id=1")), 1);
+    const ArchivePages read = a.read();
+    QCOMPARE(read.kits[4].values[0], sampleKit);
+    QCOMPARE(read.kits.back().values[0], QStringLiteral("KIT DEL DESIGNER"));
+    QCOMPARE(read.kits.back().id, int(read.kits.size()));
+    QCOMPARE(verifyArchive(a.sql(), kKey, false, a.db->path()), IntegrityState::Verified);
+}
+
+void TestArchiveData::removingAUsedKitIsRefusedWithTheProjects() {
+    Archive a;
+    a.addProjects(11, 6);  // with the sample project, twelve use kit 6
+    const ArchivePages before = a.read();
+    ArchivePages after = before;
+    after.kits.erase(after.kits.begin() + 5);
+    const QString why = refusal([&] { saveArchive(*a.db, kKey, before, after); });
+    QVERIFY2(why.contains(QStringLiteral("1 - PROGETTO ESEMPIO, 2 - P0")), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("P8 e altri 2")), qPrintable(why));
+    QVERIFY(!why.contains(QStringLiteral("P9")));
+    QCOMPARE(a.read().kits, before.kits);  // nothing written
+
+    // The same for a locality and a surface.
+    after = before;
+    after.surfaces.erase(after.surfaces.begin());
+    QVERIFY(refusal([&] { saveArchive(*a.db, kKey, before, after); })
+                .startsWith(QStringLiteral("La superficie")));
+    after = before;
+    after.localities.erase(after.localities.begin());
+    QVERIFY(refusal([&] { saveArchive(*a.db, kKey, before, after); })
+                .startsWith(QStringLiteral("La località")));
+}
+
+void TestArchiveData::nessunKitAndDerivedLocalitiesStayAsTheyAre() {
+    Archive a;
+    const ArchivePages before = a.read();
+    QVERIFY(!isEditable(ArchivePage::Kits, before.kits[0], 0));
+    ArchivePages after = before;
+    after.kits[0].values[1] = QStringLiteral("100");
+    QVERIFY(refusal([&] { saveArchive(*a.db, kKey, before, after); }).contains("Nessun kit"));
+    after = before;
+    after.kits.erase(after.kits.begin());
+    QVERIFY(!refusal([&] { saveArchive(*a.db, kKey, before, after); }).isEmpty());
+    QCOMPARE(a.read().kits, before.kits);
+
+    // A row of a table loaded on purpose may be corrected; a former station may not.
+    QVERIFY(isEditable(ArchivePage::Localities, before.localities[0], 0));
+    ArchiveRow station = before.localities[0];
+    station.tipo = QStringLiteral("stazione");
+    QVERIFY(!isEditable(ArchivePage::Localities, station, 0));
+}
+
+void TestArchiveData::duplicateNamesAndWrongCellsBlockTheSave() {
+    Archive a;
+    const ArchivePages before = a.read();
+    ArchivePages after = before;
+    after.kits[3].values[0] = after.kits[2].values[0].toLower();
+    after.surfaces[1].values[1] = QStringLiteral("x");
+    const QStringList problems = pageProblems(after);
+    QCOMPARE(problems.size(), 2);
+    QVERIFY2(problems[0].startsWith(QStringLiteral("Kit, riga 4, colonna nomeKit")),
+             qPrintable(problems[0]));
+    QVERIFY2(problems[1].startsWith(QStringLiteral("Superfici, riga 2, colonna riflettanza")),
+             qPrintable(problems[1]));
+    QVERIFY(!refusal([&] { saveArchive(*a.db, kKey, before, after); }).isEmpty());
+    QCOMPARE(a.read().kits, before.kits);
+}
+
+void TestArchiveData::localityOfTheDesignerGetsANewId() {
+    Archive a;
+    const ArchivePages before = a.read();
+    ArchivePages after = before;
+    after.localities.erase(after.localities.begin() + 1);  // unused: goes
+    ArchiveRow own = before.localities[2];
+    own.id = 0;
+    own.tipo.clear();
+    own.provenienza.clear();
+    own.values[0] = QStringLiteral("TETTO ROSSI");
+    after.localities.push_back(own);
+    saveArchive(*a.db, kKey, before, after);
+    const ArchivePages read = a.read();
+    QCOMPARE(read.localities.size(), std::size_t(66));
+    QCOMPARE(read.localities.back().id, 67);
+    QCOMPARE(read.localities.back().tipo, QStringLiteral("utente"));
+    QCOMPARE(lastLocalityId(a.sql()), 67);
+    QCOMPARE(verifyArchive(a.sql(), kKey, false, a.db->path()), IntegrityState::Verified);
+
+    // A month whose kWh does not match its MJ.
+    after = read;
+    after.localities.back().values[8] = QStringLiteral("20");
+    QVERIFY(pageProblems(after).join(' ').contains(QStringLiteral("WHh1")));
+}
+
+void TestArchiveData::parameters() {
+    Archive a;
+    const ArchivePages before = a.read();
+    ArchivePages after = before;
+    after.parameters.performanceRatio = 96;
+    QVERIFY(refusal([&] { saveArchive(*a.db, kKey, before, after); }).contains("rendimento"));
+    after.parameters = {650, 81};
+    saveArchive(*a.db, kKey, before, after);
+    QCOMPARE(readParameters(a.sql(), kKey), (ArchiveParameters{650, 81}));
+    QCOMPARE(a.read().kits, before.kits);  // an untouched page is not rewritten
+}
+
+void TestArchiveData::parameterFileRefusals_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("header") << QByteArray("voce;valore\n") << "prezzi.csv, riga 1";
+    QTest::newRow("not a number") << QByteArray("voce,valore\nprezzo_modulo,6x\nrendimento_pr,75\n")
+                                  << "prezzi.csv, riga 2, colonna 2 (valore)";
+    QTest::newRow("out of range") << QByteArray("voce,valore\nprezzo_modulo,632\nrendimento_pr,40\n")
+                                  << "prezzi.csv, riga 3, colonna 2 (valore)";
+    QTest::newRow("unknown item") << QByteArray("voce,valore\nsconto,5\n")
+                                  << "prezzi.csv, riga 2, colonna 1 (voce)";
+    QTest::newRow("missing line") << QByteArray("voce,valore\nprezzo_modulo,632\n")
+                                  << "manca la riga \"rendimento_pr\"";
+    QTest::newRow("field count") << QByteArray("voce,valore\nprezzo_modulo,632,1\n")
+                                 << "prezzi.csv, riga 2: 3 campi";
+}
+
+void TestArchiveData::parameterFileRefusals() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, where);
+    const QString why = refusal([&] { importParameters(content, QStringLiteral("prezzi.csv")); });
+    QVERIFY2(why.contains(where), qPrintable(why));
+}
+
+QTEST_GUILESS_MAIN(TestArchiveData)
+#include "tst_archivedata.moc"
