@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QHash>
 
 namespace solvan::ui {
 
@@ -86,14 +87,73 @@ QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+namespace {
+
+// The caption a designer reads over a column, with its unit; the table's own column name is
+// the tooltip.
+QString columnCaption(const QString& column) {
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("nomeKit"), QStringLiteral("Nome kit")},
+        {QStringLiteral("PotenzaKit"), QStringLiteral("Potenza [W]")},
+        {QStringLiteral("AreaI"), QStringLiteral("Superficie [m²]")},
+        {QStringLiteral("Nstringe"), QStringLiteral("Stringhe")},
+        {QStringLiteral("TipoM"), QStringLiteral("Tipo modulo")},
+        {QStringLiteral("SizeM"), QStringLiteral("Dimensioni modulo [mm]")},
+        {QStringLiteral("NmoduliStringa"), QStringLiteral("Moduli per stringa")},
+        {QStringLiteral("NmoduliTot"), QStringLiteral("Moduli")},
+        {QStringLiteral("StringaTensione"), QStringLiteral("Tensione MPP [V]")},
+        {QStringLiteral("Inverter"), QStringLiteral("Inverter")},
+        {QStringLiteral("PrezzoInverter"), QStringLiteral("Prezzo inverter [€]")},
+        {QStringLiteral("DescStruTER"), QStringLiteral("Struttura su terrazzo")},
+        {QStringLiteral("PrezzoStruTerrazzo"), QStringLiteral("Prezzo struttura terrazzo [€]")},
+        {QStringLiteral("DescStruFAL"), QStringLiteral("Struttura su falda")},
+        {QStringLiteral("PrezzoStruFalda"), QStringLiteral("Prezzo struttura falda [€]")},
+        {QStringLiteral("PrezzoTerrazzo"), QStringLiteral("Listino su terrazzo [€]")},
+        {QStringLiteral("PrezzoFalda"), QStringLiteral("Listino su falda [€]")},
+        {QStringLiteral("TipoSuperficie"), QStringLiteral("Superficie")},
+        {QStringLiteral("riflettanza"), QStringLiteral("Albedo")},
+        {QStringLiteral("Provincia"), QStringLiteral("Località")},
+        {QStringLiteral("Altitudine"), QStringLiteral("Altitudine [m]")},
+        {QStringLiteral("LatGradi"), QStringLiteral("Lat. [°]")},
+        {QStringLiteral("LatPrimi"), QStringLiteral("Lat. [']")},
+        {QStringLiteral("Latitudine"), QStringLiteral("Latitudine")},
+        {QStringLiteral("LonGradi"), QStringLiteral("Lon. [°]")},
+        {QStringLiteral("LonPrimi"), QStringLiteral("Lon. [']")},
+        {QStringLiteral("Longitudine"), QStringLiteral("Longitudine")},
+    };
+    static const QStringList months{u"Gen"_qs, u"Feb"_qs, u"Mar"_qs, u"Apr"_qs, u"Mag"_qs, u"Giu"_qs,
+                                    u"Lug"_qs, u"Ago"_qs, u"Set"_qs, u"Ott"_qs, u"Nov"_qs, u"Dic"_qs};
+    if (const auto it = captions.find(column); it != captions.end()) {
+        return *it;
+    }
+    // Monthly values: Hh1 … Hh12 in MJ/m², WHh1 … WHh12 in kWh/m² per day.
+    for (const auto& [prefix, unit] : {std::pair{QStringLiteral("WHh"), QStringLiteral("kWh/m²")},
+                                       std::pair{QStringLiteral("Hh"), QStringLiteral("MJ/m²")}}) {
+        if (column.startsWith(prefix)) {
+            bool ok = false;
+            const int m = column.mid(prefix.size()).toInt(&ok);
+            if (ok && m >= 1 && m <= 12) {
+                return QStringLiteral("%1 [%2]").arg(months[m - 1], unit);
+            }
+        }
+    }
+    return column;
+}
+
+}  // namespace
+
 QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
     if (orientation == Qt::Vertical) {
-        return section + 1;
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     }
-    return section < columns_.size() ? columns_[section] : QStringLiteral("Tipo");
+    const QString column = section < columns_.size() ? columns_[section] : QStringLiteral("Tipo");
+    if (role == Qt::DisplayRole) {
+        return columnCaption(column);
+    }
+    if (role == Qt::ToolTipRole) {
+        return column;
+    }
+    return {};
 }
 
 Qt::ItemFlags ArchiveTableModel::flags(const QModelIndex& index) const {
