@@ -31,19 +31,10 @@ constexpr int kProjects = 10000;
 QTemporaryDir* folder = nullptr;
 
 void addProjects() {
-    QSqlQuery q(glb::gDb->sql());
-    q.exec(QStringLiteral("BEGIN"));
-    q.exec(QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO Progetti (NomeProgetto, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, "
-               "Note, IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, "
-               "IDKitL1, nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3) "
-               "SELECT 'PROGETTO ' || i, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, Note, "
-               "IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, IDKitL1, "
-               "nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3 "
-               "FROM n, Progetti WHERE Progetti.id = 1")
-               .arg(kProjects - 1));
-    q.exec(QStringLiteral("COMMIT"));
+    {
+        QSqlDatabase db = glb::gDb->sql();
+        bench::fillProjects(db, kProjects);
+    }
 }
 
 void BM_ReadArchive(benchmark::State& state) {

@@ -13,6 +13,7 @@
 //   BM_ListedNames/a       the listed Ids and names for the list (listedLocalityNames)
 //   BM_LocalitySource      one row's provenance
 //   BM_ComuneOfSameName    the comune of the same name as a former row (upgraded archive)
+#include "benchsupport.h"
 #include "data/database.h"
 #include "data/integrity.h"
 #include "data/localityupdate.h"
@@ -65,19 +66,7 @@ void build() {
     options.key = kKey;
     data::buildReferenceDatabase(data::loadReferenceData(), options);
     auto db = data::Database::openExclusive(options.target);
-    QSqlQuery q(db->sql());
-    q.exec(QStringLiteral("BEGIN"));
-    q.exec(QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO Progetti (NomeProgetto, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, "
-               "Note, IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, "
-               "IDKitL1, nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3) "
-               "SELECT 'PROGETTO ' || i, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, Note, "
-               "IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, IDKitL1, "
-               "nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3 "
-               "FROM n, Progetti WHERE Progetti.id = 1")
-               .arg(kProjects - 1));
-    q.exec(QStringLiteral("COMMIT"));
+    bench::fillProjects(db->sql(), kProjects);
 }
 
 void BM_BuildDatabase(benchmark::State& state) {

@@ -82,19 +82,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     bench::openReferenceSession(dir, 99);
     // 10,000 copies of the sample project under their own names, in one transaction.
-    QSqlQuery q(glb::gDb->sql());
-    q.exec(QStringLiteral("BEGIN"));
-    q.exec(QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO Progetti (NomeProgetto, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, "
-               "Note, IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, "
-               "IDKitL1, nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3) "
-               "SELECT 'PROGETTO ' || i, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, Note, "
-               "IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, IDKitL1, "
-               "nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3 "
-               "FROM n, Progetti WHERE Progetti.id = 1")
-               .arg(kProjects - 1));
-    q.exec(QStringLiteral("COMMIT"));
+    {
+        QSqlDatabase db = glb::gDb->sql();
+        bench::fillProjects(db, kProjects);
+    }
     ui::setMessageHandler([](const ui::MessageRequest& m) {
         return m.buttons == ui::MsgButtons::YesNo ? ui::MsgResult::Yes : ui::MsgResult::Ok;
     });

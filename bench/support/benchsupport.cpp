@@ -5,6 +5,7 @@
 #include "shell/sharedstate.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace solvan::bench {
@@ -33,6 +34,22 @@ QString openReferenceSession(const QTemporaryDir& folder, std::int32_t key) {
     glb::gKeyPublic = key;
     glb::gModoPro = glb::kModoAT;
     return options.target;
+}
+
+void fillProjects(QSqlDatabase& db, int total) {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("BEGIN"));
+    q.exec(QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO Progetti (NomeProgetto, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, "
+               "Note, IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, "
+               "IDKitL1, nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3) "
+               "SELECT 'PROGETTO ' || i, Utente, PtzaImp, LineaMT, Consumo, AreaDisp, Note, "
+               "IDLuogo, Luogo, Azimut, Tilt, coeffAlbedo, IDalbedo, DescAlbedo, QtaL1, IDKitL1, "
+               "nomeKitL1, QtaL2, IDKitL2, nomeKitL2, QtaL3, IDKitL3, nomeKitL3 "
+               "FROM n, Progetti WHERE Progetti.id = 1")
+               .arg(total - 1));
+    q.exec(QStringLiteral("COMMIT"));
 }
 
 }  // namespace solvan::bench
