@@ -101,8 +101,14 @@ void YieldMapView::start() {
         } catch (const RunError&) {
             // A site the model cannot compute (latitude 0): no map; the window reports it.
         }
+        // Back on the UI thread, through the application object (the view may be gone by then:
+        // the QPointer says so). A map finished while the program ends is dropped.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr) {
+            return;
+        }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, site, map = std::move(map)]() mutable {
                 if (!self) {
                     return;
