@@ -14,6 +14,7 @@
 #include "core/numbers.h"
 #include "core/regsettings.h"
 #include "data/database.h"
+#include "data/installation.h"
 #include "data/integrity.h"
 #include "data/referencebuild.h"
 #include "data/projects.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
@@ -93,6 +95,10 @@ int main(int argc, char* argv[]) {
         std::fputs(qUtf8Printable(tools::calcUsage()), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("solvan-calc %s\n", qUtf8Printable(app::fullVersion()));
+        return 0;
+    }
 
     // The database and the key, as start-up reads them, unless the options give them.
     CRegSettings settings;
@@ -102,6 +108,18 @@ int main(int argc, char* argv[]) {
     const QString section = QLatin1String(CRegSettings::kSectionDataBase);
     QString path = options.db;
     if (path.isEmpty()) {
+        // A user who never started the program: the installation is made as start-up makes it.
+        try {
+            if (const auto created = data::createMissingInstallation(settings)) {
+                std::fprintf(stderr,
+                             "solvan-calc: primo avvio, creati il database %s e le impostazioni "
+                             "%s.\n",
+                             qUtf8Printable(QDir::toNativeSeparators(created->database)),
+                             qUtf8Printable(QDir::toNativeSeparators(created->settings)));
+            }
+        } catch (const RunError& e) {
+            return fail(e.description());
+        }
         path = settings.databasePath();
         if (path.isEmpty() || path == QLatin1String("0")) {
             return fail(QStringLiteral("nessun database configurato: eseguire solvan-setup oppure "

@@ -7,6 +7,7 @@
 //
 //   solvan-setup [--db PATH] [--localita FILE.csv] [--key N] [--force]
 //   solvan-setup --check        checks the installation and its database, prints what it found
+//   solvan-setup --help | --version
 //
 // An existing archive is never lost: it is held exclusively as the program holds it (refused
 // while Solvan has it open) and copied aside as solvan.db.AAAAMMGG-hhmmss.bak before anything
@@ -18,17 +19,17 @@
 #include "core/regsettings.h"
 #include "core/runerror.h"
 #include "data/database.h"
+#include "data/installation.h"
 #include "data/integrity.h"
 #include "data/referencebuild.h"
 #include "data/referencetables.h"
+#include "shell/appinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cstdio>
@@ -42,15 +43,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitCheckFailed = 1;
 constexpr int kExitError = 2;
 
-// Randomly chosen keys lie in 1..999999, as the delivered databases always had.
-constexpr int kMaxRandomKey = 999999;
-
 // The settings store as start-up configures it.
 CRegSettings programSettings() {
     CRegSettings s;
     s.setCompany(QString::fromLatin1(CRegSettings::kDefaultCompany));
     s.setAppName(QString::fromLatin1(CRegSettings::kProductName));
-    s.setAppVersion(QStringLiteral("1.2"));
+    s.setAppVersion(solvan::app::settingsVersion());
     return s;
 }
 
@@ -192,18 +190,22 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Norvesta"));
     QCoreApplication::setApplicationName(QStringLiteral("Solvan"));
+    QCoreApplication::setApplicationVersion(solvan::app::fullVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Crea il database di Solvan (località, superfici, kit e un progetto di "
                        "esempio) e ne registra percorso e chiave nelle impostazioni dell'utente."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    // Help and version in Italian, as the rest of the tool speaks.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Mostra questo aiuto ed esce."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Mostra la versione ed esce."));
     const QCommandLineOption dbOption(
         QStringLiteral("db"),
         QStringLiteral("Percorso del database da creare (predefinito: %1).")
             .arg(QDir::toNativeSeparators(
-                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                QStringLiteral("/solvan.db"))),
+solvan::data::defaultDatabasePath())),
         QStringLiteral("PATH"));
     const QCommandLineOption localitaOption(
         QStringLiteral("localita"),
@@ -214,7 +216,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("key"),
         QStringLiteral("Chiave di codifica, numero intero da 0 a 2147483647 (predefinita: "
                        "casuale da 1 a %1).")
-            .arg(kMaxRandomKey),
+            .arg(solvan::data::kMaxRandomKey),
         QStringLiteral("N"));
     const QCommandLineOption forceOption(
         QStringLiteral("force"),
@@ -225,7 +227,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Non crea nulla: controlla il database delle impostazioni (integrità del "
                        "file, chiave, dati di riferimento), stampa l'esito ed esce con 0 se è "
                        "tutto in ordine, con 1 altrimenti."));
-    parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption});
+    parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption, helpOption,
+                       versionOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -237,7 +240,13 @@ int main(int argc, char* argv[]) {
         return kExitError;
     }
     if (parser.isSet(helpOption)) {
-        QTextStream(stdout) << parser.helpText();
+        QTextStream(stdout) << parser.helpText()
+                            << "\nUscita: 0 fatto, 1 --check ha trovato un problema o il database "
+                               "è aperto in Solvan, 2 errore (nulla è stato scritto).\n";
+        return kExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << "solvan-setup " << solvan::app::fullVersion() << Qt::endl;
         return kExitOk;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -252,10 +261,8 @@ int main(int argc, char* argv[]) {
     SettingsWrite settings;
     try {
         const QString target =
-            QFileInfo(parser.isSet(dbOption)
-                          ? parser.value(dbOption)
-                          : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                QStringLiteral("/solvan.db"))
+            QFileInfo(parser.isSet(dbOption) ? parser.value(dbOption)
+                                             : solvan::data::defaultDatabasePath())
                 .absoluteFilePath();
         const bool force = parser.isSet(forceOption);
         const QString localita = parser.value(localitaOption);
@@ -313,26 +320,24 @@ int main(int argc, char* argv[]) {
             return kExitOk;
         }
 
-        const std::int32_t key =
-            parser.isSet(keyOption) ? solvan::data::parseKey(parser.value(keyOption))
-                                    : static_cast<std::int32_t>(QRandomGenerator::system()->bounded(
-                                          1, kMaxRandomKey + 1));
-        const solvan::data::ReferenceData data = solvan::data::loadReferenceData(localita);
+        const std::int32_t key = parser.isSet(keyOption)
+                                     ? solvan::data::parseKey(parser.value(keyOption))
+                                     : solvan::data::randomKey();
 
         solvan::data::BuildOptions options;
         options.target = target;
         options.key = key;
         options.force = force;
         options.beforeReplace = [&] { settings.write(target, key); };
-        const solvan::data::BuildResult built = solvan::data::buildReferenceDatabase(data, options);
+        const solvan::data::InstallationBuild built =
+            solvan::data::buildInstallationDatabase(options, localita);
 
         out << "Database creato: " << QDir::toNativeSeparators(target) << '\n'
-            << "  " << data.localities.rows.size() << QStringLiteral(" località");
+            << "  " << built.localities << QStringLiteral(" località");
         if (!localita.isEmpty()) {
             out << " (da " << QDir::toNativeSeparators(localita) << ')';
         }
-        out << ", " << data.surfaces.rows.size() << " tipi di superficie, " << data.kits.rows.size()
-            << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n";
+        out << ", " << built.surfaces << " tipi di superficie, " << built.kits << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n";
         if (!built.backup.isEmpty()) {
             out << "I progetti del database precedente NON sono stati riportati nel nuovo: sono "
                    "conservati nella copia "
