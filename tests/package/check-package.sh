@@ -31,7 +31,7 @@ echo "Depends: $depends"
 # From the binaries (dpkg-shlibdeps), then the plugins Qt loads at run time.
 for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6charts6 \
            libqt6svg6 libsqlite3-0 qt6-translations-l10n libqt6sql6-sqlite qt6-qpa-plugins; do
-  grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fault "Depends lacks $dep"
+  sed 's/, */\n/g' <<<"$depends" | cut -d' ' -f1 | grep -qxF "$dep" || fault "Depends lacks $dep"
 done
 
 # Files: the programs, the desktop integration, the manual pages, the data; nothing outside
@@ -80,8 +80,11 @@ else
   fault "appstreamcli not installed (scripts/install-deps --test)"
 fi
 grep -q "<release version=\"$version\"" "$metainfo" || fault "metainfo: no release $version"
-for shot in $(grep -o 'file:///usr/share/solvan/screenshots/[a-z-]*\.png' "$metainfo" | sed 's|file://||'); do
-  [[ -f "$root$shot" ]] || fault "metainfo names $shot, not in the package"
+# The screenshots named are the ones the package installs (AppStream wants web addresses).
+shots=$(grep -oE '<image>[^<]*</image>' "$metainfo" | sed -E 's|.*/([^/<]*)</image>|\1|')
+[[ -n "$shots" ]] || fault "metainfo has no screenshots"
+for shot in $shots; do
+  [[ -f "$root/usr/share/solvan/screenshots/$shot" ]] || fault "metainfo screenshot $shot not installed"
 done
 
 # One version: every program says it, and the manual pages name every option --help shows.
