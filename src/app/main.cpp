@@ -40,9 +40,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(solvan::app::title());
     QApplication::setApplicationVersion(solvan::app::fullVersion());
     // The icon the desktop's theme knows, the built-in one where the package is not installed.
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("example.norvesta.solvan"),
-                         QIcon(QStringLiteral(":/images/solvan.svg"))));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.norvesta.solvan"),
+                                                 QIcon(QStringLiteral(":/images/solvan.svg"))));
     // Lets the desktop match the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.norvesta.solvan"));
     solvan::ui::installQtItalian(app);

@@ -52,14 +52,15 @@ void createOnFirstStart(CRegSettings& settings) {
     if (!created) {
         return;
     }
-    QString text =
-        QStringLiteral("Primo avvio: Solvan ha creato il database dei progetti, con i dati di "
+    QString text = QStringLiteral(
+                       "Primo avvio: Solvan ha creato il database dei progetti, con i dati di "
                        "riferimento e un progetto di esempio, in %1.\r\nImpostazioni: %2.")
-            .arg(QDir::toNativeSeparators(created->database),
-                 QDir::toNativeSeparators(created->settings));
+                       .arg(QDir::toNativeSeparators(created->database),
+                            QDir::toNativeSeparators(created->settings));
     if (!created->backup.isEmpty()) {
-        text += QStringLiteral("\r\nIl file che si trovava in quella posizione è conservato "
-                               "nella copia %1.")
+        text += QStringLiteral(
+                    "\r\nIl file che si trovava in quella posizione è conservato "
+                    "nella copia %1.")
                     .arg(QDir::toNativeSeparators(created->backup));
     }
     MsgBox(text, MsgButtons::Ok, MsgIcon::Information);

@@ -128,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].icon, ui::MsgIcon::Information);
         const QString text = messages.messages[0].text;
-        QVERIFY2(text.startsWith(QStringLiteral("Primo avvio: Solvan ha creato")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Primo avvio: Solvan ha creato")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(target)), qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(Sandbox::settings().location())),
                  qPrintable(text));
@@ -136,8 +137,8 @@ private Q_SLOTS:
 
         const CRegSettings settings = Sandbox::settings();
         QCOMPARE(settings.databasePath(), target);
-        const int key = settings.GetSetting(QStringLiteral("DataBase"), QStringLiteral("KeyPublic"))
-                            .toInt();
+        const int key =
+            settings.GetSetting(QStringLiteral("DataBase"), QStringLiteral("KeyPublic")).toInt();
         QVERIFY(key >= 1 && key <= data::kMaxRandomKey);
         QCOMPARE(glb::gKeyPublic, key);
         QCOMPARE(glb::gPathDb, target);

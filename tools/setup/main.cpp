@@ -204,8 +204,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption dbOption(
         QStringLiteral("db"),
         QStringLiteral("Percorso del database da creare (predefinito: %1).")
-            .arg(QDir::toNativeSeparators(
-solvan::data::defaultDatabasePath())),
+            .arg(QDir::toNativeSeparators(solvan::data::defaultDatabasePath())),
         QStringLiteral("PATH"));
     const QCommandLineOption localitaOption(
         QStringLiteral("localita"),
@@ -227,8 +226,8 @@ solvan::data::defaultDatabasePath())),
         QStringLiteral("Non crea nulla: controlla il database delle impostazioni (integrità del "
                        "file, chiave, dati di riferimento), stampa l'esito ed esce con 0 se è "
                        "tutto in ordine, con 1 altrimenti."));
-    parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption, helpOption,
-                       versionOption});
+    parser.addOptions(
+        {dbOption, localitaOption, keyOption, forceOption, checkOption, helpOption, versionOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -337,7 +336,8 @@ solvan::data::defaultDatabasePath())),
         if (!localita.isEmpty()) {
             out << " (da " << QDir::toNativeSeparators(localita) << ')';
         }
-        out << ", " << built.surfaces << " tipi di superficie, " << built.kits << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n";
+        out << ", " << built.surfaces << " tipi di superficie, " << built.kits
+            << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n";
         if (!built.backup.isEmpty()) {
             out << "I progetti del database precedente NON sono stati riportati nel nuovo: sono "
                    "conservati nella copia "
