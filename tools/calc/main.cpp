@@ -8,6 +8,10 @@
 // With --passi, a script of the designer's actions (sizing/designsteps.h) is then replayed on
 // the window, so that any sequence of edits can be checked from outside.
 //
+// It reads the database and never writes it, with one exception: a user who has neither settings
+// nor database yet gets them made first, as the program's own first start makes them
+// (data/installation.h), with a note on standard error.
+//
 // Exit status: 0 done; 2 bad options, a bad line of the script or no database; 3 the window
 // reported a failure (the message is on standard error, the figures printed are those the
 // window shows).
@@ -116,6 +120,12 @@ int main(int argc, char* argv[]) {
                              "%s.\n",
                              qUtf8Printable(QDir::toNativeSeparators(created->database)),
                              qUtf8Printable(QDir::toNativeSeparators(created->settings)));
+                if (!created->backup.isEmpty()) {
+                    std::fprintf(stderr,
+                                 "solvan-calc: il file che si trovava in quella posizione è "
+                                 "conservato nella copia %s.\n",
+                                 qUtf8Printable(QDir::toNativeSeparators(created->backup)));
+                }
             }
         } catch (const RunError& e) {
             return fail(e.description());
