@@ -12,6 +12,8 @@ inline QString title() {
 inline QString company() {
     return QStringLiteral("Norvesta");
 }
+// The version is the CMake project() version, passed in by the build (src/CMakeLists.txt); the
+// package, the manual pages and the release notes take it from the same place.
 inline constexpr int kVersionMajor = SOLVAN_VERSION_MAJOR;
 inline constexpr int kVersionMinor = SOLVAN_VERSION_MINOR;
 inline constexpr int kVersionRevision = SOLVAN_VERSION_PATCH;

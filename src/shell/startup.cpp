@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/regsettings.h"
+#include "data/installation.h"
 #include "data/integrity.h"
 #include "data/localityupdate.h"
 #include "data/referencebuild.h"
@@ -43,6 +44,27 @@ std::int32_t settingsKey(const CRegSettings& settings) {
     } catch (const RunError& e) {
         throw RunError(err::WrongKey, QString(), e.description());
     }
+}
+
+// The first start from the desktop menu: no settings and no database yet. The program makes
+// them itself, as the installer tool would, and says where; nothing is asked of the user.
+void createOnFirstStart(CRegSettings& settings) {
+    const auto created = data::createMissingInstallation(settings);
+    if (!created) {
+        return;
+    }
+    QString text = QStringLiteral(
+                       "Primo avvio: Solvan ha creato il database dei progetti, con i dati di "
+                       "riferimento e un progetto di esempio, in %1.\r\nImpostazioni: %2.")
+                       .arg(QDir::toNativeSeparators(created->database),
+                            QDir::toNativeSeparators(created->settings));
+    if (!created->backup.isEmpty()) {
+        text += QStringLiteral(
+                    "\r\nIl file che si trovava in quella posizione è conservato "
+                    "nella copia %1.")
+                    .arg(QDir::toNativeSeparators(created->backup));
+    }
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace
@@ -89,6 +111,7 @@ MDIfrmMain* Main() {
         gRegSettings->setAppName(app::title());
         gRegSettings->setCompany(app::company());
         gRegSettings->setAppVersion(app::settingsVersion());
+        createOnFirstStart(*gRegSettings);
 
         const QString stored =
             gRegSettings->GetSetting(QLatin1String(CRegSettings::kSectionDataBase),

@@ -1,5 +1,9 @@
 // Start-up of the program.
 //
+// On the first start (no database path and no key in the settings, or the default database
+// file gone) the database is built from the shipped reference tables with a random key and the
+// settings written (data/installation.h), with a notice saying where.
+//
 // Main reads from the settings where the database file lies and the key of the scrambled
 // reference values, opens the database exclusively for the whole run and shows the main
 // window. Any failure before the window is shown ends in a message box and no window: an

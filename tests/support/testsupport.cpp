@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QFile>
+
 #include "data/database.h"
 #include "data/integrity.h"
 #include "data/referencebuild.h"
@@ -48,6 +50,9 @@ BeepCounter::~BeepCounter() {
 
 Sandbox::Sandbox() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+    // The data folder too, so that a database made at the default location (the first start)
+    // lands in the sandbox and never in the home of whoever runs the tests.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
 }
 
 CRegSettings Sandbox::settings() {

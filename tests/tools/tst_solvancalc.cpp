@@ -212,6 +212,40 @@ private Q_SLOTS:
         QVERIFY2(err.contains(message), qPrintable(err));
     }
 
+    // A user who never started Solvan: with no settings and no --db the tool makes the
+    // installation as the program's first start does, says so on standard error, and computes;
+    // the next run finds it and says nothing.
+    void firstRunWithoutSettings() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        auto start = [&] {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(SOLVAN_BINARY_DIR "/solvan-calc"),
+                    {QStringLiteral("--json"), QStringLiteral("--progetto"), QStringLiteral("1")});
+            p.waitForFinished(60000);
+            return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+        };
+        const Run first = start();
+        QCOMPARE(first.exitCode, 0);
+        const QString db = home.filePath(QStringLiteral("data/Norvesta/Solvan/solvan.db"));
+        QVERIFY2(first.err.contains(QStringLiteral("primo avvio")) && first.err.contains(db),
+                 qPrintable(first.err));
+        QVERIFY(QFileInfo::exists(db));
+        QCOMPARE(QJsonDocument::fromJson(first.out.toUtf8())
+                     .object()[QStringLiteral("cboCitta")]
+                     .toString(),
+                 QStringLiteral("Roma (RM)"));  // the sample project, on the comuni
+        const Run second = start();
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY2(second.err.isEmpty(), qPrintable(second.err));
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("config/Norvesta/Solvan/1.2.conf"))));
+    }
+
     // Reading never writes: the file keeps its bytes and its time; several copies read at
     // once; the program holding the file refuses them at once; a read-only file is read.
     void readsWithoutWriting() {

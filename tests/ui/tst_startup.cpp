@@ -1,6 +1,7 @@
 // Start-up: the settings it reads, every way it can fail, and the exclusive hold on the
 // database (two real processes).
 #include "data/database.h"
+#include "data/installation.h"
 #include "data/integrity.h"
 #include "data/localityupdate.h"
 #include "shell/mdifrmmain.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,18 @@ class TestStartup : public QObject {
 
     std::unique_ptr<Sandbox> sandbox_;
 
+    static void closeMainWindows() {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            windows << w;
+        }
+        for (const auto& w : windows) {
+            if (qobject_cast<ui::MDIfrmMain*>(w.data()) != nullptr) {
+                delete w.data();
+            }
+        }
+    }
+
     void writeSetting(const QString& name, const QString& value) {
         QVERIFY(Sandbox::settings().SaveSetting(QStringLiteral("DataBase"), name, value));
     }
@@ -52,15 +66,7 @@ private Q_SLOTS:
         QVERIFY(sandbox_->isValid());
     }
     void cleanup() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            windows << w;
-        }
-        for (const auto& w : windows) {
-            if (qobject_cast<ui::MDIfrmMain*>(w.data()) != nullptr) {
-                delete w.data();
-            }
-        }
+        closeMainWindows();
         glb::resetAll();
         sandbox_.reset();
     }
@@ -100,22 +106,90 @@ private Q_SLOTS:
     }
 
     void registryMissing_data() {
-        QTest::addColumn<QString>("path");  // null: no DataBase section at all
-        QTest::newRow("no section") << QString();
+        QTest::addColumn<QString>("path");
         QTest::newRow("path holds 0") << QStringLiteral("0");
         QTest::newRow("blank path") << QStringLiteral(" ");
     }
     void registryMissing() {
         QFETCH(QString, path);
-        if (!path.isNull()) {
-            writeSetting(QStringLiteral("PathDbPrivate"), path);
-        }
+        writeSetting(QStringLiteral("PathDbPrivate"), path);
         MessageRecorder messages;
         QVERIFY(ui::Main() == nullptr);
         QCOMPARE(messages.texts(), QStringList{kRegistryMessage});
         QCOMPARE(messages.messages[0].icon, ui::MsgIcon::Critical);
         QCOMPARE(messages.messages[0].title, QStringLiteral("Solvan"));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // The first start from the menu: the program builds the database at the default location
+    // with a random key, writes the settings, says where, and opens on them. A file found at
+    // the default location without settings is kept in a dated copy.
+    void firstStartCreatesInstallation_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no settings, no database") << QStringLiteral("nothing");
+        QTest::newRow("settings name the default file, gone") << QStringLiteral("gone");
+        QTest::newRow("stray file at the default place") << QStringLiteral("stray");
+    }
+    void firstStartCreatesInstallation() {
+        QFETCH(QString, before);
+        const QString target = data::defaultDatabasePath();
+        QVERIFY(target.startsWith(sandbox_->path(QStringLiteral("data"))));
+        if (before == QLatin1String("gone")) {
+            writeSetting(QStringLiteral("PathDbPrivate"), target);
+            writeSetting(QStringLiteral("KeyPublic"), QStringLiteral("777"));
+        } else if (before == QLatin1String("stray")) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an archive whose settings were lost");
+        }
+        MessageRecorder messages;
+        ui::MDIfrmMain* window = ui::Main();
+        QVERIFY(window != nullptr);
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages[0].icon, ui::MsgIcon::Information);
+        const QString text = messages.messages[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Primo avvio: Solvan ha creato")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(target)), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(Sandbox::settings().location())),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral(".bak")), before == QLatin1String("stray"));
+
+        const CRegSettings settings = Sandbox::settings();
+        QCOMPARE(settings.databasePath(), target);
+        const int key =
+            settings.GetSetting(QStringLiteral("DataBase"), QStringLiteral("KeyPublic")).toInt();
+        QVERIFY(key >= 1 && key <= data::kMaxRandomKey);
+        QCOMPARE(glb::gKeyPublic, key);
+        QCOMPARE(glb::gPathDb, target);
+        QVERIFY(glb::gDb != nullptr);
+        if (before == QLatin1String("stray")) {
+            const QStringList copies = QFileInfo(target).absoluteDir().entryList(
+                {QStringLiteral("solvan.db.*.bak")}, QDir::Files);
+            QCOMPARE(copies.size(), 1);
+            QFile copy(QFileInfo(target).absoluteDir().filePath(copies[0]));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), QByteArray("an archive whose settings were lost"));
+        }
+    }
+
+    // A later start finds what the first one made and says nothing.
+    void secondStartIsQuiet() {
+        {
+            MessageRecorder messages;
+            QVERIFY(ui::Main() != nullptr);
+            QCOMPARE(messages.messages.size(), 1);
+        }
+        closeMainWindows();
+        glb::resetAll();
+        MessageRecorder messages;
+        QVERIFY(ui::Main() != nullptr);
+        QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
+        QVERIFY(QFileInfo(data::defaultDatabasePath())
+                    .absoluteDir()
+                    .entryList({QStringLiteral("*.bak")}, QDir::Files)
+                    .isEmpty());
     }
 
     // Expected situations get one plain sentence (the engine's text, if any, in the details);

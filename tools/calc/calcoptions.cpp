@@ -97,7 +97,10 @@ QString calcUsage() {
         "  --passi FILE              poi applica le azioni del file, una per riga, come le farebbe\n"
         "                            il progettista (- per lo standard input); vedere il README\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
-        "  --help                    questo aiuto\n\n"
+        "  --help                    questo aiuto\n"
+        "  --version                 la versione del programma\n\n"
+        "Senza --db e senza impostazioni (primo avvio) crea il database e le impostazioni come\n"
+        "solvan-setup e lo segnala sullo standard error.\n"
         "Uscita: 0 fatto, 2 opzioni errate o database mancante, 3 la finestra ha segnalato un "
         "errore.\n");
 }
@@ -125,6 +128,8 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
         };
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             o.help = true;
+        } else if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
+            o.version = true;
         } else if (name == QLatin1String("--json")) {
             o.json = true;
         } else if (name == QLatin1String("--db")) {

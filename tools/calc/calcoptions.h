@@ -27,6 +27,7 @@ struct KitOption {
 // An option left out is empty: the design takes what the freshly loaded window shows.
 struct CalcOptions {
     bool help = false;
+    bool version = false;
     bool json = false;
     QString db;
     std::optional<std::int32_t> key;

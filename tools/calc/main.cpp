@@ -8,12 +8,17 @@
 // With --passi, a script of the designer's actions (sizing/designsteps.h) is then replayed on
 // the window, so that any sequence of edits can be checked from outside.
 //
+// It reads the database and never writes it, with one exception: a user who has neither settings
+// nor database yet gets them made first, as the program's own first start makes them
+// (data/installation.h), with a note on standard error.
+//
 // Exit status: 0 done; 2 bad options, a bad line of the script or no database; 3 the window
 // reported a failure (the message is on standard error, the figures printed are those the
 // window shows).
 #include "core/numbers.h"
 #include "core/regsettings.h"
 #include "data/database.h"
+#include "data/installation.h"
 #include "data/integrity.h"
 #include "data/referencebuild.h"
 #include "data/projects.h"
@@ -34,6 +39,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -95,6 +101,10 @@ int main(int argc, char* argv[]) {
         std::fputs(qUtf8Printable(tools::calcUsage()), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("solvan-calc %s\n", qUtf8Printable(app::fullVersion()));
+        return 0;
+    }
 
     // The database and the key, as start-up reads them, unless the options give them.
     CRegSettings settings;
@@ -104,6 +114,24 @@ int main(int argc, char* argv[]) {
     const QString section = QLatin1String(CRegSettings::kSectionDataBase);
     QString path = options.db;
     if (path.isEmpty()) {
+        // A user who never started the program: the installation is made as start-up makes it.
+        try {
+            if (const auto created = data::createMissingInstallation(settings)) {
+                std::fprintf(stderr,
+                             "solvan-calc: primo avvio, creati il database %s e le impostazioni "
+                             "%s.\n",
+                             qUtf8Printable(QDir::toNativeSeparators(created->database)),
+                             qUtf8Printable(QDir::toNativeSeparators(created->settings)));
+                if (!created->backup.isEmpty()) {
+                    std::fprintf(stderr,
+                                 "solvan-calc: il file che si trovava in quella posizione è "
+                                 "conservato nella copia %s.\n",
+                                 qUtf8Printable(QDir::toNativeSeparators(created->backup)));
+                }
+            }
+        } catch (const RunError& e) {
+            return fail(e.description());
+        }
         path = settings.databasePath();
         if (path.isEmpty() || path == QLatin1String("0")) {
             return fail(QStringLiteral("nessun database configurato: eseguire solvan-setup oppure "

@@ -18,6 +18,7 @@
 //                               replace those tables of an existing archive, keeping its
 //                               projects; a file that removes a kit or surface a saved project
 //                               uses is refused whole
+//   solvan-setup --help | --version
 //
 // An existing archive is never lost: it is held exclusively as the program holds it (refused
 // while Solvan has it open) and copied aside as solvan.db.AAAAMMGG-hhmmss.bak before anything
@@ -30,10 +31,12 @@
 #include "core/runerror.h"
 #include "data/archives.h"
 #include "data/database.h"
+#include "data/installation.h"
 #include "data/integrity.h"
 #include "data/localityupdate.h"
 #include "data/referencebuild.h"
 #include "data/referencetables.h"
+#include "shell/appinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,7 +46,6 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cmath>
@@ -59,15 +61,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitCheckFailed = 1;
 constexpr int kExitError = 2;
 
-// Randomly chosen keys lie in 1..999999, as the delivered databases always had.
-constexpr int kMaxRandomKey = 999999;
-
 // The settings store as start-up configures it.
 CRegSettings programSettings() {
     CRegSettings s;
     s.setCompany(QString::fromLatin1(CRegSettings::kDefaultCompany));
     s.setAppName(QString::fromLatin1(CRegSettings::kProductName));
-    s.setAppVersion(QStringLiteral("1.2"));
+    s.setAppVersion(solvan::app::settingsVersion());
     return s;
 }
 
@@ -228,19 +227,22 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Norvesta"));
     QCoreApplication::setApplicationName(QStringLiteral("Solvan"));
+    QCoreApplication::setApplicationVersion(solvan::app::fullVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Crea il database di Solvan (località, superfici, kit e un progetto di "
                        "esempio) e ne registra percorso e chiave nelle impostazioni dell'utente."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    // Help and version in Italian, as the rest of the tool speaks.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Mostra questo aiuto ed esce."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Mostra la versione ed esce."));
     const QCommandLineOption dbOption(
         QStringLiteral("db"),
         QStringLiteral("Percorso del database da creare (predefinito: %1; con --aggiorna e "
                        "--importa, quello delle impostazioni).")
-            .arg(QDir::toNativeSeparators(
-                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                QStringLiteral("/solvan.db"))),
+            .arg(QDir::toNativeSeparators(solvan::data::defaultDatabasePath())),
         QStringLiteral("PATH"));
     const QCommandLineOption localitaOption(
         QStringLiteral("localita"),
@@ -251,7 +253,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("key"),
         QStringLiteral("Chiave di codifica, numero intero da 0 a 2147483647 (predefinita: "
                        "casuale da 1 a %1).")
-            .arg(kMaxRandomKey),
+            .arg(solvan::data::kMaxRandomKey),
         QStringLiteral("N"));
     const QCommandLineOption forceOption(
         QStringLiteral("force"),
@@ -302,7 +304,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("FILE"));
     parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption,
                        aggiornaOption, importaOption, nomeOption, altitudineOption, esportaOption,
-                       kitOption, superficiOption, prezziOption});
+                       kitOption, superficiOption, prezziOption, helpOption, versionOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -314,7 +316,13 @@ int main(int argc, char* argv[]) {
         return kExitError;
     }
     if (parser.isSet(helpOption)) {
-        QTextStream(stdout) << parser.helpText();
+        QTextStream(stdout) << parser.helpText()
+                            << "\nUscita: 0 fatto, 1 --check ha trovato un problema o il database "
+                               "è aperto in Solvan, 2 errore (nulla è stato scritto).\n";
+        return kExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << "solvan-setup " << solvan::app::fullVersion() << Qt::endl;
         return kExitOk;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -360,8 +368,7 @@ int main(int argc, char* argv[]) {
             defaultPath = programSettings().databasePath();
         }
         if (defaultPath.isEmpty()) {
-            defaultPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                          QStringLiteral("/solvan.db");
+            defaultPath = solvan::data::defaultDatabasePath();
         }
         const QString target =
             QFileInfo(parser.isSet(dbOption) ? parser.value(dbOption) : defaultPath)
@@ -538,25 +545,24 @@ int main(int argc, char* argv[]) {
             return kExitOk;
         }
 
-        const std::int32_t key =
-            parser.isSet(keyOption) ? solvan::data::parseKey(parser.value(keyOption))
-                                    : static_cast<std::int32_t>(QRandomGenerator::system()->bounded(
-                                          1, kMaxRandomKey + 1));
-        const solvan::data::ReferenceData data = solvan::data::loadReferenceData(localita);
+        const std::int32_t key = parser.isSet(keyOption)
+                                     ? solvan::data::parseKey(parser.value(keyOption))
+                                     : solvan::data::randomKey();
 
         solvan::data::BuildOptions options;
         options.target = target;
         options.key = key;
         options.force = force;
         options.beforeReplace = [&] { settings.write(target, key); };
-        const solvan::data::BuildResult built = solvan::data::buildReferenceDatabase(data, options);
+        const solvan::data::InstallationBuild built =
+            solvan::data::buildInstallationDatabase(options, localita);
 
         out << "Database creato: " << QDir::toNativeSeparators(target) << '\n'
-            << "  " << data.localities.rows.size() << QStringLiteral(" località");
+            << "  " << built.localities << QStringLiteral(" località");
         if (!localita.isEmpty()) {
             out << " (da " << QDir::toNativeSeparators(localita) << ')';
         }
-        out << ", " << data.surfaces.rows.size() << " tipi di superficie, " << data.kits.rows.size()
+        out << ", " << built.surfaces << " tipi di superficie, " << built.kits
             << " kit, progetto di esempio \"" << solvan::data::kSampleProjectName << "\".\n";
         if (!built.backup.isEmpty()) {
             out << "I progetti del database precedente NON sono stati riportati nel nuovo: sono "
