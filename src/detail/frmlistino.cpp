@@ -7,6 +7,7 @@
 #include "shell/printing.h"
 #include "shell/sharedstate.h"
 #include "shell/textfield.h"
+#include "sizing/calc/designtexts.h"
 #include "sizing/frmuno.h"
 
 #include <QCloseEvent>
@@ -132,8 +133,13 @@ void frmListino::Form_Activate() {
         putPhases(c_.txtModTotL, plant.gModuliFase);
         c_.txtTotalModTot->setText(num::generalText(int(plant.gModuliTot)));
         putPhases(c_.txtTensMPP, plant.gTensioneMPPFase);
-        putPhases(c_.txtEnerFase, plant.gEnergiaFase);
-        c_.txtEnergiaI->setText(num::generalText(plant.gEnergiaTot));
+    });
+    const calc::DetailTexts texts = calc::detailTexts(plant, glb::gParametri);
+    reportFailures([&] {
+        for (std::size_t p = 0; p < 3; ++p) {
+            c_.txtEnerFase[p]->setText(texts.txtEnerFase[p]);
+        }
+        c_.txtEnergiaI->setText(texts.txtEnergiaI);
     });
     reportFailures([this] {
         const frmUno* sizing = frmUno::loaded();
@@ -146,7 +152,7 @@ void frmListino::Form_Activate() {
     });
 
     // Module prices and grand totals; a sum out of range fails only its own field.
-    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant, glb::gParametri);
+    const calc::DetailPrices& prices = texts.prices;
     c_.sbStatusBar->setPanelText(1, calc::moduleCaption(glb::gParametri.modulePrice));
     prices.applyTo(glb::gPlant);
     putPrices(c_.txtPrzMod, prices.txtPrzMod);
@@ -178,6 +184,35 @@ void frmListino::Form_Activate() {
     putPrices(c_.txtPzFalda, prices.txtPzFalda);
     put(c_.txtSumPzFalda, prices.txtSumPzFalda);
     put(c_.txtTOTPzFalda, prices.txtTOTPzFalda);
+}
+
+calc::DetailTexts frmListino::shownTexts() const {
+    calc::DetailTexts d;
+    auto read = [](const std::array<QLineEdit*, 3>& fields, std::array<calc::PriceField, 3>& out) {
+        for (std::size_t p = 0; p < 3; ++p) {
+            out[p].text = fields[p]->text();
+        }
+    };
+    for (std::size_t p = 0; p < 3; ++p) {
+        d.txtEnerFase[p] = c_.txtEnerFase[p]->text();
+    }
+    d.txtEnergiaI = c_.txtEnergiaI->text();
+    calc::DetailPrices& x = d.prices;
+    read(c_.txtPrzMod, x.txtPrzMod);
+    x.txtPrzModTOT.text = c_.txtPrzModTOT->text();
+    read(c_.txtPrzInv, x.txtPrzInv);
+    x.txtPrzInvTOT.text = c_.txtPrzInvTOT->text();
+    read(c_.txtPrzStruTER, x.txtPrzStruTER);
+    x.txtSumStruPzT.text = c_.txtSumStruPzT->text();
+    read(c_.txtPrzStruFAL, x.txtPrzStruFAL);
+    x.txtSumStruPzF.text = c_.txtSumStruPzF->text();
+    read(c_.txtPzTerrazzo, x.txtPzTerrazzo);
+    x.txtSumPzTerrazzo.text = c_.txtSumPzTerrazzo->text();
+    x.txtTOTPzTerrazzo.text = c_.txtTOTPzTerrazzo->text();
+    read(c_.txtPzFalda, x.txtPzFalda);
+    x.txtSumPzFalda.text = c_.txtSumPzFalda->text();
+    x.txtTOTPzFalda.text = c_.txtTOTPzFalda->text();
+    return d;
 }
 
 // --- Commands ----------------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 // with show(), so the hand-over never nests event loops and the main window stays blocked.
 #pragma once
 
+#include "sizing/calc/designtexts.h"
+
 #include <QDialog>
 
 #include <array>
@@ -68,6 +70,9 @@ public:
         QPushButton *cmdPrint = nullptr, *cmdPdf = nullptr, *cmdOK = nullptr;
     };
     const Controls& controls() const { return c_; }
+
+    // The energies and prices the window shows, read from its controls.
+    calc::DetailTexts shownTexts() const;
 
     // The activation work: refills every field (also used by the headless tool, which never
     // shows the window).

@@ -1,20 +1,21 @@
 #include "frmuno.h"
 
 #include "core/numbers.h"
+#include "data/dialogs/dlgsalva.h"
 #include "data/localitysource.h"
 #include "data/referencetables.h"
-#include "localities/search.h"
-#include "data/dialogs/dlgsalva.h"
 #include "detail/frmlistino.h"
-#include "shell/mdifrmmain.h"
+#include "localities/search.h"
 #include "shell/controls/panelstatusbar.h"
 #include "shell/controls/updown.h"
+#include "shell/mdifrmmain.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
 #include "shell/textfield.h"
 #include "sizing/calc/design.h"
 #include "sizing/localitysearch.h"
 #include "sizing/monthlychart.h"
+#include "sizing/referencerows.h"
 #include "sizing/yieldmapview.h"
 
 #include <QCloseEvent>
@@ -44,26 +45,21 @@ data::ReferenceTables tables() {
     return data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic);
 }
 
-calc::KitRow kitRow(const data::ReferenceRow& row) {
-    calc::KitRow k;
-    k.nomeKit = row[QStringLiteral("nomeKit")];
-    k.PotenzaKit = row[QStringLiteral("PotenzaKit")];
-    k.AreaI = row[QStringLiteral("AreaI")];
-    k.Nstringe = row[QStringLiteral("Nstringe")];
-    k.TipoM = row[QStringLiteral("TipoM")];
-    k.SizeM = row[QStringLiteral("SizeM")];
-    k.NmoduliStringa = row[QStringLiteral("NmoduliStringa")];
-    k.NmoduliTot = row[QStringLiteral("NmoduliTot")];
-    k.StringaTensione = row[QStringLiteral("StringaTensione")];
-    k.Inverter = row[QStringLiteral("Inverter")];
-    k.PrezzoInverter = row[QStringLiteral("PrezzoInverter")];
-    k.DescStruTER = row[QStringLiteral("DescStruTER")];
-    k.PrezzoStruTerrazzo = row[QStringLiteral("PrezzoStruTerrazzo")];
-    k.DescStruFAL = row[QStringLiteral("DescStruFAL")];
-    k.PrezzoStruFalda = row[QStringLiteral("PrezzoStruFalda")];
-    k.PrezzoTerrazzo = row[QStringLiteral("PrezzoTerrazzo")];
-    k.PrezzoFalda = row[QStringLiteral("PrezzoFalda")];
-    return k;
+QString shown(const QLabel* w) {
+    return w->text();
+}
+QString shown(const QLineEdit* w) {
+    return w->text();
+}
+QString shown(const QComboBox* w) {
+    return w->currentText();
+}
+
+template <typename Widget, std::size_t N>
+void texts(std::array<QString, N>& out, const std::array<Widget*, N>& widgets) {
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = shown(widgets[i]);
+    }
 }
 
 // Selects `position` of a list as the program does: the selection change raises the list's
@@ -367,18 +363,19 @@ void frmUno::S_QryUNI() {
             c_.cboCitta->setCurrentIndex(position);
         }
     }
-    c_.lblAslm->setText(row[QStringLiteral("Altitudine")]);
+    const calc::SiteTexts site = siteTexts(row);
+    c_.lblAslm->setText(site.lblAslm);
     c_.lblLatG->setText(row[QStringLiteral("LatGradi")]);
     c_.lblLatP->setText(row[QStringLiteral("LatPrimi")]);
-    c_.lblLatitudine->setText(row[QStringLiteral("Latitudine")]);
+    c_.lblLatitudine->setText(site.lblLatitudine);
     c_.lblLonG->setText(row[QStringLiteral("LonGradi")]);
     c_.lblLonP->setText(row[QStringLiteral("LonPrimi")]);
     c_.lblLongitudine->setText(row[QStringLiteral("Longitudine")]);
     for (int i = 0; i < 12; ++i) {
-        c_.lblMj[i]->setText(row[QStringLiteral("Hh") + QString::number(i + 1)]);
+        c_.lblMj[i]->setText(site.lblMj[std::size_t(i)]);
     }
     for (int i = 0; i < 12; ++i) {
-        c_.lblKwh[i]->setText(row[QStringLiteral("WHh") + QString::number(i + 1)]);
+        c_.lblKwh[i]->setText(site.lblKwh[std::size_t(i)]);
     }
     showSource(row.id);
 }
@@ -519,6 +516,8 @@ void frmUno::endBatch() {
 }
 
 void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
+    const calc::SizingTexts t =
+        calc::sizingTexts({}, QString(), lastInput_, design ? &*design : nullptr);
     const calc::DesignResult empty;
     const calc::DesignResult& r = design ? *design : empty;
     c_.lblPR->setText(QStringLiteral("PR %1 %").arg(glb::gParametri.performanceRatio));
@@ -526,7 +525,7 @@ void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
     // Irradiation: monthly table, yearly sums, chart.
     const calc::IrraResult& irr = r.irradiation;
     for (int i = 0; i < 12; ++i) {
-        c_.lblKwhIncl[i]->setText(irr.lblKwhIncl[i]);
+        c_.lblKwhIncl[i]->setText(t.lblKwhIncl[std::size_t(i)]);
     }
     if (design) {
         for (const calc::ChartPoint& p : irr.chart) {
@@ -545,50 +544,47 @@ void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
     }
     glb::gSommaOrizKWh = irr.gSommaOrizKWh;
     glb::gSommaOrizMJ = irr.gSommaOrizMJ;
-    c_.lblMjSomma->setText(irr.lblMjSomma);
-    c_.lblMjMedia->setText(irr.lblMjMedia);
-    c_.lblKwSomma->setText(irr.lblKwSomma);
-    c_.lblKwhMedia->setText(irr.lblKwhMedia);
-    c_.lblsumKwhIncl->setText(irr.lblsumKwhIncl);
-    c_.lblmediaKwhIncl->setText(irr.lblmediaKwhIncl);
-    c_.lblOreEq->setText(irr.lblOreEq);
+    c_.lblMjSomma->setText(t.lblMjSomma);
+    c_.lblMjMedia->setText(t.lblMjMedia);
+    c_.lblKwSomma->setText(t.lblKwSomma);
+    c_.lblKwhMedia->setText(t.lblKwhMedia);
+    c_.lblsumKwhIncl->setText(t.lblsumKwhIncl);
+    c_.lblmediaKwhIncl->setText(t.lblmediaKwhIncl);
+    c_.lblOreEq->setText(t.lblOreEq);
 
-    // The plant, phase by phase; the totals are those of the last phase's run, which adds
-    // up all three.
-    for (int i = 0; i < 3; ++i) {
-        const calc::KitResult& k = r.kits[i];
-        c_.txtPotenzaFase[i]->setText(k.txtPotenzaFase);
-        c_.txtmq[i]->setText(k.txtmq);
-        c_.txtStringeL[i]->setText(k.txtStringeL);
-        c_.txtTipoM[i]->setText(k.txtTipoM);
-        c_.txtSizeM[i]->setText(k.txtSizeM);
-        c_.txtModStringaL[i]->setText(k.txtModStringaL);
-        c_.txtModTotL[i]->setText(k.txtModTotL);
-        c_.txtTensMPP[i]->setText(k.txtTensMPP);
-        c_.txtQtaInv[i]->setText(k.txtQtaInv);
-        c_.txtTipoInv[i]->setText(k.txtTipoInv);
-        c_.txtEnerFase[i]->setText(r.energy.txtEnerFase[i]);
+    // The plant, phase by phase, and its totals.
+    for (std::size_t i = 0; i < 3; ++i) {
+        c_.txtPotenzaFase[i]->setText(t.txtPotenzaFase[i]);
+        c_.txtmq[i]->setText(t.txtmq[i]);
+        c_.txtStringeL[i]->setText(t.txtStringeL[i]);
+        c_.txtTipoM[i]->setText(t.txtTipoM[i]);
+        c_.txtSizeM[i]->setText(t.txtSizeM[i]);
+        c_.txtModStringaL[i]->setText(t.txtModStringaL[i]);
+        c_.txtModTotL[i]->setText(t.txtModTotL[i]);
+        c_.txtTensMPP[i]->setText(t.txtTensMPP[i]);
+        c_.txtQtaInv[i]->setText(t.txtQtaInv[i]);
+        c_.txtTipoInv[i]->setText(t.txtTipoInv[i]);
+        c_.txtEnerFase[i]->setText(t.txtEnerFase[i]);
     }
-    const calc::KitResult& totals = r.kits[2];
-    c_.txtPotenzaTot->setText(totals.txtPotenzaTot);
-    c_.txtTotalMq->setText(totals.txtTotalMq);
-    c_.txtTotalStringe->setText(totals.txtTotalStringe);
-    c_.txtTotalModTot->setText(totals.txtTotalModTot);
-    c_.txtSumQtaInv->setText(totals.txtSumQtaInv);
-    c_.txtEnergiaI->setText(r.energy.txtEnergiaI);
+    c_.txtPotenzaTot->setText(t.txtPotenzaTot);
+    c_.txtTotalMq->setText(t.txtTotalMq);
+    c_.txtTotalStringe->setText(t.txtTotalStringe);
+    c_.txtTotalModTot->setText(t.txtTotalModTot);
+    c_.txtSumQtaInv->setText(t.txtSumQtaInv);
+    c_.txtEnergiaI->setText(t.txtEnergiaI);
 
     // Row spacing, for the module of the highest phase that has a kit.
-    c_.txtSize->setText(r.txtSize);
-    c_.txtL->setText(r.txtL);
-    c_.txtAlfa->setText(r.spacing.txtAlfa);
-    c_.txtA->setText(r.spacing.txtA);
-    c_.txtD->setText(r.spacing.txtD);
-    c_.txtD_L->setText(r.spacing.txtD_L);
+    c_.txtSize->setText(t.txtSize);
+    c_.txtL->setText(t.txtL);
+    c_.txtAlfa->setText(t.txtAlfa);
+    c_.txtA->setText(t.txtA);
+    c_.txtD->setText(t.txtD);
+    c_.txtD_L->setText(t.txtD_L);
 
     // The first broken limit, in the order surface, contracted power, phase imbalance,
     // 20 kWp, consumption, shows in the warning label and the first panel of the status bar.
-    c_.lblAttenzione->setVisible(r.warning.has_value());
-    glb::gTestoTemp = r.warning.value_or(QString());
+    c_.lblAttenzione->setVisible(t.lblAttenzione);
+    glb::gTestoTemp = t.sbStatusBar;
     c_.sbStatusBar->setPanelText(1, glb::gTestoTemp);
 
     // What the composition detail and the limit checks read.
@@ -605,6 +601,54 @@ void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
         c_.picMappaResa->setOrientation(int(num::leadingNumber(site.txtTilt)),
                                         int(num::leadingNumber(site.txtAzimut)));
     }
+}
+
+calc::SizingTexts frmUno::shownTexts() const {
+    calc::SizingTexts t;
+    t.cboCitta = c_.cboCitta->currentText();
+    t.lblAslm = c_.lblAslm->text();
+    t.lblLatitudine = c_.lblLatitudine->text();
+    texts(t.lblKwh, c_.lblKwh);
+    texts(t.lblMj, c_.lblMj);
+    t.txtalbedo = c_.txtalbedo->text();
+    t.txtTilt = c_.txtTilt->text();
+    t.txtAzimut = c_.txtAzimut->text();
+    texts(t.cboKitFase, c_.cboKitFase);
+    texts(t.txtLinea, c_.txtLinea);
+    texts(t.lblKwhIncl, c_.lblKwhIncl);
+    t.lblKwSomma = c_.lblKwSomma->text();
+    t.lblKwhMedia = c_.lblKwhMedia->text();
+    t.lblMjSomma = c_.lblMjSomma->text();
+    t.lblMjMedia = c_.lblMjMedia->text();
+    t.lblsumKwhIncl = c_.lblsumKwhIncl->text();
+    t.lblmediaKwhIncl = c_.lblmediaKwhIncl->text();
+    t.lblOreEq = c_.lblOreEq->text();
+    t.txtSize = c_.txtSize->text();
+    t.txtL = c_.txtL->text();
+    t.txtAlfa = c_.txtAlfa->text();
+    t.txtA = c_.txtA->text();
+    t.txtD = c_.txtD->text();
+    t.txtD_L = c_.txtD_L->text();
+    texts(t.txtPotenzaFase, c_.txtPotenzaFase);
+    texts(t.txtmq, c_.txtmq);
+    texts(t.txtStringeL, c_.txtStringeL);
+    texts(t.txtModStringaL, c_.txtModStringaL);
+    texts(t.txtModTotL, c_.txtModTotL);
+    texts(t.txtTensMPP, c_.txtTensMPP);
+    texts(t.txtQtaInv, c_.txtQtaInv);
+    texts(t.txtTipoInv, c_.txtTipoInv);
+    texts(t.txtTipoM, c_.txtTipoM);
+    texts(t.txtSizeM, c_.txtSizeM);
+    texts(t.txtEnerFase, c_.txtEnerFase);
+    t.txtPotenzaTot = c_.txtPotenzaTot->text();
+    t.txtTotalMq = c_.txtTotalMq->text();
+    t.txtTotalStringe = c_.txtTotalStringe->text();
+    t.txtTotalModTot = c_.txtTotalModTot->text();
+    t.txtSumQtaInv = c_.txtSumQtaInv->text();
+    t.txtEnergiaI = c_.txtEnergiaI->text();
+    t.lblAttenzione = !c_.lblAttenzione->isHidden();
+    t.sbStatusBar = c_.sbStatusBar->panelText(1);
+    return t;
 }
 
 // --- Resume ------------------------------------------------------------------------------------
@@ -628,9 +672,11 @@ void frmUno::S_RiprendiPro() {
         S_QryUNI();
         recompute();
     });
-    c_.txtLinea[0]->setText(num::generalText(int(gQtaL1)));
-    c_.txtLinea[1]->setText(num::generalText(int(gQtaL2)));
-    c_.txtLinea[2]->setText(num::generalText(int(gQtaL3)));
+    const calc::ResumedFields fields = calc::resumedFields(
+        gTilt, gAzimut, gCoeffAlbedo, {gQtaL1, gQtaL2, gQtaL3}, gPtzaImp, gConsumo, gAreaDisp);
+    for (std::size_t i = 0; i < 3; ++i) {
+        c_.txtLinea[i]->setText(fields.txtLinea[i]);
+    }
     selectPosition(c_.cboKitFase[0], gIDKitL1 - 1);
     selectPosition(c_.cboKitFase[1], gIDKitL2 - 1);
     selectPosition(c_.cboKitFase[2], gIDKitL3 - 1);
@@ -641,12 +687,12 @@ void frmUno::S_RiprendiPro() {
     c_.txtUtente->setCursorPosition(0);
     c_.txtNote->setCursorPosition(0);
     selectPosition(c_.cboAlbedo, gIDalbedo - 1);
-    c_.txtalbedo->setText(num::generalText(gCoeffAlbedo));
-    c_.txtPtzaImp->setText(num::generalText(gPtzaImp));
-    c_.txtConsumo->setText(num::generalText(std::int64_t{gConsumo}));
-    c_.txtArea->setText(num::generalText(int(gAreaDisp)));
-    c_.txtAzimut->setText(num::generalText(int(gAzimut)));
-    c_.txtTilt->setText(num::generalText(int(gTilt)));
+    c_.txtalbedo->setText(fields.txtalbedo);
+    c_.txtPtzaImp->setText(fields.txtPtzaImp);
+    c_.txtConsumo->setText(fields.txtConsumo);
+    c_.txtArea->setText(fields.txtArea);
+    c_.txtAzimut->setText(fields.txtAzimut);
+    c_.txtTilt->setText(fields.txtTilt);
     gModoPro = kModoAT;
     endBatch();
     baseline_ = projectTexts();

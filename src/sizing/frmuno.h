@@ -38,6 +38,7 @@
 
 #include "data/projects.h"
 #include "sizing/calc/design.h"
+#include "sizing/calc/designtexts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -126,6 +127,9 @@ public:
                     *CmdCancel = nullptr, *cmdOK = nullptr, *cmdPdf = nullptr, *cmdMappa = nullptr;
     };
     const Controls& controls() const { return c_; }
+
+    // The texts the window shows for its design, read from its controls.
+    calc::SizingTexts shownTexts() const;
 
     // Command buttons (project record, details, printing) are wired by the windows that own
     // those features; the sizing window exposes its handlers.

@@ -1,6 +1,8 @@
 #include "calcoutput.h"
 
 #include "shell/controls/panelstatusbar.h"
+#include "tools/calc/financeoutput.h"
+#include "tools/calc/jsonwriter.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -13,19 +15,6 @@ namespace solvan::tools {
 
 namespace {
 
-template <typename Widget, std::size_t N>
-QJsonArray texts(const std::array<Widget*, N>& widgets) {
-    QJsonArray a;
-    for (Widget* w : widgets) {
-        if constexpr (std::is_same_v<Widget, QComboBox>) {
-            a.append(w->currentText());
-        } else {
-            a.append(w->text());
-        }
-    }
-    return a;
-}
-
 const QStringList kMonths = {
     QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),
     QStringLiteral("Aprile"),  QStringLiteral("Maggio"),   QStringLiteral("Giugno"),
@@ -36,80 +25,113 @@ QString cell(const QString& text, int width) {
     return text.rightJustified(width);
 }
 
-QJsonObject provenance(const data::LocalitySource& source) {
-    QJsonArray stations;
-    for (const auto& [name, km] : source.stazioni) {
-        stations.append(QJsonObject{{QStringLiteral("nome"), name}, {QStringLiteral("km"), km}});
-    }
-    return {{QStringLiteral("fonte"), source.fonte}, {QStringLiteral("stazioni"), stations}};
-}
-
 }  // namespace
 
-QString jsonReport(const ui::frmUno::Controls& c, const ui::frmListino::Controls& d,
-                   const data::LocalitySource& source, const QJsonObject& extra) {
-    QJsonObject o;
-    o[QStringLiteral("cboCitta")] = c.cboCitta->currentText();
-    o[QStringLiteral("provenienza")] = provenance(source);
-    o[QStringLiteral("lblAslm")] = c.lblAslm->text();
-    o[QStringLiteral("lblLatitudine")] = c.lblLatitudine->text();
-    o[QStringLiteral("lblKwh")] = texts(c.lblKwh);
-    o[QStringLiteral("lblMj")] = texts(c.lblMj);
-    o[QStringLiteral("lblKwhIncl")] = texts(c.lblKwhIncl);
-    o[QStringLiteral("lblKwSomma")] = c.lblKwSomma->text();
-    o[QStringLiteral("lblKwhMedia")] = c.lblKwhMedia->text();
-    o[QStringLiteral("lblMjSomma")] = c.lblMjSomma->text();
-    o[QStringLiteral("lblMjMedia")] = c.lblMjMedia->text();
-    o[QStringLiteral("lblsumKwhIncl")] = c.lblsumKwhIncl->text();
-    o[QStringLiteral("lblmediaKwhIncl")] = c.lblmediaKwhIncl->text();
-    o[QStringLiteral("lblOreEq")] = c.lblOreEq->text();
-    o[QStringLiteral("txtalbedo")] = c.txtalbedo->text();
-    o[QStringLiteral("txtTilt")] = c.txtTilt->text();
-    o[QStringLiteral("txtAzimut")] = c.txtAzimut->text();
-    o[QStringLiteral("txtAlfa")] = c.txtAlfa->text();
-    o[QStringLiteral("txtA")] = c.txtA->text();
-    o[QStringLiteral("txtD")] = c.txtD->text();
-    o[QStringLiteral("txtD_L")] = c.txtD_L->text();
-    o[QStringLiteral("txtL")] = c.txtL->text();
-    o[QStringLiteral("txtSize")] = c.txtSize->text();
-    o[QStringLiteral("cboKitFase")] = texts(c.cboKitFase);
-    o[QStringLiteral("txtLinea")] = texts(c.txtLinea);
-    o[QStringLiteral("txtPotenzaFase")] = texts(c.txtPotenzaFase);
-    o[QStringLiteral("txtPotenzaTot")] = c.txtPotenzaTot->text();
-    o[QStringLiteral("txtmq")] = texts(c.txtmq);
-    o[QStringLiteral("txtTotalMq")] = c.txtTotalMq->text();
-    o[QStringLiteral("txtStringeL")] = texts(c.txtStringeL);
-    o[QStringLiteral("txtTotalStringe")] = c.txtTotalStringe->text();
-    o[QStringLiteral("txtModStringaL")] = texts(c.txtModStringaL);
-    o[QStringLiteral("txtModTotL")] = texts(c.txtModTotL);
-    o[QStringLiteral("txtTotalModTot")] = c.txtTotalModTot->text();
-    o[QStringLiteral("txtTensMPP")] = texts(c.txtTensMPP);
-    o[QStringLiteral("txtQtaInv")] = texts(c.txtQtaInv);
-    o[QStringLiteral("txtSumQtaInv")] = c.txtSumQtaInv->text();
-    o[QStringLiteral("txtTipoInv")] = texts(c.txtTipoInv);
-    o[QStringLiteral("txtTipoM")] = texts(c.txtTipoM);
-    o[QStringLiteral("txtSizeM")] = texts(c.txtSizeM);
-    o[QStringLiteral("txtEnerFase")] = texts(c.txtEnerFase);
-    o[QStringLiteral("txtEnergiaI")] = c.txtEnergiaI->text();
-    o[QStringLiteral("lblAttenzione")] = !c.lblAttenzione->isHidden();
-    o[QStringLiteral("sbStatusBar")] = c.sbStatusBar->panelText(1);
+std::string provenanceJson(const data::LocalitySource& source) {
+    std::string out;
+    JsonWriter w(out);
+    w.beginObject();
+    w.field("fonte", source.fonte);
+    w.key("stazioni");
+    w.beginArray();
+    for (const auto& [name, km] : source.stazioni) {
+        w.beginObject();
+        w.field("km", km);
+        w.field("nome", name);
+        w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+    return out;
+}
 
-    QJsonObject detail;
-    detail[QStringLiteral("txtEnerFase")] = texts(d.txtEnerFase);
-    detail[QStringLiteral("txtEnergiaI")] = d.txtEnergiaI->text();
-    detail[QStringLiteral("txtPrzMod")] = texts(d.txtPrzMod);
-    detail[QStringLiteral("txtPrzModTOT")] = d.txtPrzModTOT->text();
-    detail[QStringLiteral("txtPrzInv")] = texts(d.txtPrzInv);
-    detail[QStringLiteral("txtPrzInvTOT")] = d.txtPrzInvTOT->text();
-    detail[QStringLiteral("txtPrzStruTER")] = texts(d.txtPrzStruTER);
-    detail[QStringLiteral("txtSumStruPzT")] = d.txtSumStruPzT->text();
-    detail[QStringLiteral("txtPrzStruFAL")] = texts(d.txtPrzStruFAL);
-    detail[QStringLiteral("txtSumStruPzF")] = d.txtSumStruPzF->text();
-    detail[QStringLiteral("txtPzTerrazzo")] = texts(d.txtPzTerrazzo);
-    detail[QStringLiteral("txtTOTPzTerrazzo")] = d.txtTOTPzTerrazzo->text();
-    detail[QStringLiteral("txtPzFalda")] = texts(d.txtPzFalda);
-    detail[QStringLiteral("txtTOTPzFalda")] = d.txtTOTPzFalda->text();
-    o[QStringLiteral("frmListino")] = detail;
+void appendDesignJson(std::string& out, const calc::SizingTexts& c, const calc::DetailTexts& d,
+                      std::string_view provenance, const std::optional<finance::Result>& analysis) {
+    auto price = [](const calc::PriceField& f) { return f.text.value_or(QString()); };
+    auto prices = [&](const std::array<calc::PriceField, 3>& f) {
+        return std::array<QString, 3>{price(f[0]), price(f[1]), price(f[2])};
+    };
+    // Keys in the order QJsonObject keeps them.
+    JsonWriter w(out);
+    w.beginObject();
+    w.field("cboCitta", c.cboCitta);
+    w.field("cboKitFase", c.cboKitFase);
+    w.key("finanza");
+    writeFinanceJson(w, analysis);
+    w.key("frmListino");
+    {
+        const calc::DetailPrices& p = d.prices;
+        w.beginObject();
+        w.field("txtEnerFase", d.txtEnerFase);
+        w.field("txtEnergiaI", d.txtEnergiaI);
+        w.field("txtPrzInv", prices(p.txtPrzInv));
+        w.field("txtPrzInvTOT", price(p.txtPrzInvTOT));
+        w.field("txtPrzMod", prices(p.txtPrzMod));
+        w.field("txtPrzModTOT", price(p.txtPrzModTOT));
+        w.field("txtPrzStruFAL", prices(p.txtPrzStruFAL));
+        w.field("txtPrzStruTER", prices(p.txtPrzStruTER));
+        w.field("txtPzFalda", prices(p.txtPzFalda));
+        w.field("txtPzTerrazzo", prices(p.txtPzTerrazzo));
+        w.field("txtSumStruPzF", price(p.txtSumStruPzF));
+        w.field("txtSumStruPzT", price(p.txtSumStruPzT));
+        w.field("txtTOTPzFalda", price(p.txtTOTPzFalda));
+        w.field("txtTOTPzTerrazzo", price(p.txtTOTPzTerrazzo));
+        w.endObject();
+    }
+    w.field("lblAslm", c.lblAslm);
+    w.field("lblAttenzione", c.lblAttenzione);
+    w.field("lblKwSomma", c.lblKwSomma);
+    w.field("lblKwh", c.lblKwh);
+    w.field("lblKwhIncl", c.lblKwhIncl);
+    w.field("lblKwhMedia", c.lblKwhMedia);
+    w.field("lblLatitudine", c.lblLatitudine);
+    w.field("lblMj", c.lblMj);
+    w.field("lblMjMedia", c.lblMjMedia);
+    w.field("lblMjSomma", c.lblMjSomma);
+    w.field("lblOreEq", c.lblOreEq);
+    w.field("lblmediaKwhIncl", c.lblmediaKwhIncl);
+    w.field("lblsumKwhIncl", c.lblsumKwhIncl);
+    w.key("provenienza");
+    w.raw(provenance);
+    w.field("sbStatusBar", c.sbStatusBar);
+    w.field("txtA", c.txtA);
+    w.field("txtAlfa", c.txtAlfa);
+    w.field("txtAzimut", c.txtAzimut);
+    w.field("txtD", c.txtD);
+    w.field("txtD_L", c.txtD_L);
+    w.field("txtEnerFase", c.txtEnerFase);
+    w.field("txtEnergiaI", c.txtEnergiaI);
+    w.field("txtL", c.txtL);
+    w.field("txtLinea", c.txtLinea);
+    w.field("txtModStringaL", c.txtModStringaL);
+    w.field("txtModTotL", c.txtModTotL);
+    w.field("txtPotenzaFase", c.txtPotenzaFase);
+    w.field("txtPotenzaTot", c.txtPotenzaTot);
+    w.field("txtQtaInv", c.txtQtaInv);
+    w.field("txtSize", c.txtSize);
+    w.field("txtSizeM", c.txtSizeM);
+    w.field("txtStringeL", c.txtStringeL);
+    w.field("txtSumQtaInv", c.txtSumQtaInv);
+    w.field("txtTensMPP", c.txtTensMPP);
+    w.field("txtTilt", c.txtTilt);
+    w.field("txtTipoInv", c.txtTipoInv);
+    w.field("txtTipoM", c.txtTipoM);
+    w.field("txtTotalModTot", c.txtTotalModTot);
+    w.field("txtTotalMq", c.txtTotalMq);
+    w.field("txtTotalStringe", c.txtTotalStringe);
+    w.field("txtalbedo", c.txtalbedo);
+    w.field("txtmq", c.txtmq);
+    w.endObject();
+}
+
+QString jsonReport(const calc::SizingTexts& window, const calc::DetailTexts& detail,
+                   const data::LocalitySource& source,
+                   const std::optional<finance::Result>& analysis, const QJsonObject& extra) {
+    std::string compact;
+    appendDesignJson(compact, window, detail, provenanceJson(source), analysis);
+    QJsonObject o =
+        QJsonDocument::fromJson(QByteArray::fromRawData(compact.data(), qsizetype(compact.size())))
+            .object();
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         o[it.key()] = it.value();
     }

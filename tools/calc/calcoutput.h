@@ -4,20 +4,37 @@
 
 #include "data/localitysource.h"
 #include "detail/frmlistino.h"
+#include "finance/calc/finance.h"
+#include "sizing/calc/designtexts.h"
 #include "sizing/frmuno.h"
 
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace solvan::tools {
 
-// `detail` is the composition detail filled from the same design: its price fields go into
-// the JSON object "frmListino" and into the report's priced composition. `source` is where the
-// shown locality's figures come from: the JSON object "provenienza" ({"fonte": "...",
-// "stazioni": [{"nome": "...", "km": 6.7}, ...]}) and the report's provenance line. `extra`
-// holds further top-level keys of the JSON (the financial analysis).
-QString jsonReport(const ui::frmUno::Controls& window, const ui::frmListino::Controls& detail,
-                   const data::LocalitySource& source, const QJsonObject& extra = {});
+// The design as JSON, compact, one line without its end: the sizing window's texts (keys are
+// the control names, arrays for control arrays), the composition detail's energies and prices
+// in the object "frmListino", "provenienza" (`provenance`, a JSON object written by
+// provenanceJson) and "finanza" (financeJson). Appended to `out`.
+void appendDesignJson(std::string& out, const calc::SizingTexts& window,
+                      const calc::DetailTexts& detail, std::string_view provenance,
+                      const std::optional<finance::Result>& analysis);
+
+// Where the shown locality's figures come from: {"fonte": "...", "stazioni": [{"nome": "...",
+// "km": 6.7}, ...]}.
+std::string provenanceJson(const data::LocalitySource& source);
+
+// The report of --json: the same design, indented as QJsonDocument writes it, with `extra`
+// holding further top-level keys (the yield map).
+QString jsonReport(const calc::SizingTexts& window, const calc::DetailTexts& detail,
+                   const data::LocalitySource& source,
+                   const std::optional<finance::Result>& analysis, const QJsonObject& extra = {});
+
 QString readableReport(const ui::frmUno::Controls& window, const ui::frmListino::Controls& detail,
                        const data::LocalitySource& source);
 

@@ -7,8 +7,12 @@ namespace solvan::tools {
 
 namespace {
 
-QJsonValue orNull(const std::optional<double>& v, double scale = 1.0) {
-    return v ? QJsonValue(*v * scale) : QJsonValue(QJsonValue::Null);
+void valueOrNull(JsonWriter& json, const std::optional<double>& v, double scale = 1.0) {
+    if (v) {
+        json.value(*v * scale);
+    } else {
+        json.null();
+    }
 }
 
 QString years(const std::optional<double>& v) {
@@ -17,36 +21,41 @@ QString years(const std::optional<double>& v) {
 
 }  // namespace
 
-QJsonValue financeJson(const std::optional<finance::Result>& r) {
+void writeFinanceJson(JsonWriter& json, const std::optional<finance::Result>& r) {
     if (!r) {
-        return QJsonValue(QJsonValue::Null);
+        json.null();
+        return;
     }
-    QJsonObject o;
-    o[QStringLiteral("investimento")] = r->investimento;
-    o[QStringLiteral("van")] = r->van;
-    o[QStringLiteral("tir")] = orNull(r->tir, 100.0);
-    o[QStringLiteral("rientro_anni")] = orNull(r->rientro);
-    o[QStringLiteral("rientro_attualizzato_anni")] = orNull(r->rientro_attualizzato);
-    o[QStringLiteral("lcoe")] = r->lcoe;
-    QJsonArray flows;
+    json.beginObject();
+    json.key("flussi");
+    json.beginArray();
     for (const finance::YearFlow& f : r->flussi) {
-        QJsonObject y;
-        y[QStringLiteral("anno")] = f.anno;
-        y[QStringLiteral("energia")] = f.energia;
-        y[QStringLiteral("autoconsumo")] = f.autoconsumo;
-        y[QStringLiteral("immessa")] = f.immessa;
-        y[QStringLiteral("risparmio")] = f.risparmio;
-        y[QStringLiteral("vendita")] = f.vendita;
-        y[QStringLiteral("detrazione")] = f.detrazione;
-        y[QStringLiteral("manutenzione")] = f.manutenzione;
-        y[QStringLiteral("sostituzioni")] = f.sostituzioni;
-        y[QStringLiteral("flusso")] = f.flusso;
-        y[QStringLiteral("cumulato")] = f.cumulato;
-        y[QStringLiteral("cumulato_attualizzato")] = f.cumulato_attualizzato;
-        flows.append(y);
+        json.beginObject();
+        json.field("anno", f.anno);
+        json.field("autoconsumo", f.autoconsumo);
+        json.field("cumulato", f.cumulato);
+        json.field("cumulato_attualizzato", f.cumulato_attualizzato);
+        json.field("detrazione", f.detrazione);
+        json.field("energia", f.energia);
+        json.field("flusso", f.flusso);
+        json.field("immessa", f.immessa);
+        json.field("manutenzione", f.manutenzione);
+        json.field("risparmio", f.risparmio);
+        json.field("sostituzioni", f.sostituzioni);
+        json.field("vendita", f.vendita);
+        json.endObject();
     }
-    o[QStringLiteral("flussi")] = flows;
-    return o;
+    json.endArray();
+    json.field("investimento", r->investimento);
+    json.field("lcoe", r->lcoe);
+    json.key("rientro_anni");
+    valueOrNull(json, r->rientro);
+    json.key("rientro_attualizzato_anni");
+    valueOrNull(json, r->rientro_attualizzato);
+    json.key("tir");
+    valueOrNull(json, r->tir, 100.0);
+    json.field("van", r->van);
+    json.endObject();
 }
 
 QJsonValue yieldMapJson(const calc::YieldMap& map) {

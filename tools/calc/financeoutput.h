@@ -4,6 +4,7 @@
 
 #include "finance/calc/finance.h"
 #include "sizing/calc/yieldmap.h"
+#include "tools/calc/jsonwriter.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -15,7 +16,7 @@ namespace solvan::tools {
 // {"investimento", "van", "tir" (percent or null), "rientro_anni", "rientro_attualizzato_anni",
 // "lcoe", "flussi": [{"anno", "energia", ... "cumulato_attualizzato"} per year 0 … anni]},
 // every number unrounded; null when there is no analysis (a design without energy).
-QJsonValue financeJson(const std::optional<finance::Result>& result);
+void writeFinanceJson(JsonWriter& json, const std::optional<finance::Result>& result);
 
 // {"tilt": [0..90], "azimut": [-180..180], "kwh": [[...] per tilt], "ottimo": {"tilt", "azimut",
 // "kwh"}}, kWh/m² per year, unrounded.

@@ -258,7 +258,7 @@ int main(int argc, char* argv[]) {
     } catch (const RunError& e) {
         return fail(e.description());
     }
-    QJsonObject extra{{QStringLiteral("finanza"), tools::financeJson(analysis)}};
+    QJsonObject extra;
     if (options.mappa) {
         // The yield map of the locality and surface shown, as the window's map computes it.
         const ui::frmUno::Controls& c = window->controls();
@@ -276,7 +276,7 @@ int main(int argc, char* argv[]) {
 
     const QString out =
         options.json
-            ? tools::jsonReport(window->controls(), detail->controls(), source, extra)
+            ? tools::jsonReport(window->shownTexts(), detail->shownTexts(), source, analysis, extra)
             : tools::readableReport(window->controls(), detail->controls(), source) +
                   tools::financeReport(analysis, whyNone);
     std::fputs(qUtf8Printable(out), stdout);

@@ -1,0 +1,18 @@
+// The rows of the reference tables as the sizing calculations take them: a kit row with its
+// columns' texts, a locality row as the window's labels show it. The window and the headless
+// tool read the tables through these, so both compute from the same texts.
+#pragma once
+
+#include "data/referencetables.h"
+#include "sizing/calc/designtexts.h"
+#include "sizing/calc/kitsizing.h"
+
+namespace solvan::ui {
+
+calc::KitRow kitRow(const data::ReferenceRow& row);
+
+// A full locality row (ReferenceTables::locality): its name, altitude, latitude and the twelve
+// horizontal monthly values in kWh/m² and MJ/m².
+calc::SiteTexts siteTexts(const data::ReferenceRow& row);
+
+}  // namespace solvan::ui

@@ -1,0 +1,75 @@
+// A JSON text written straight into a byte buffer, compact, UTF-8: what solvan-calc prints for
+// every design. Numbers are written in their shortest form that reads back to the same double
+// (as QJsonDocument writes them); a number that is not finite is written as null.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace solvan::tools {
+
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // The key of the next value; keys are plain ASCII names.
+    void key(std::string_view name);
+
+    void value(const QString& text);
+    void value(std::string_view utf8);  // a UTF-8 text
+    void value(double number);
+    void value(int number);
+    void value(bool flag);
+    void null();
+    // A complete JSON value written elsewhere (a cached fragment).
+    void raw(std::string_view json);
+
+    template <std::size_t N>
+    void value(const std::array<QString, N>& texts) {
+        beginArray();
+        for (const QString& t : texts) {
+            value(t);
+        }
+        endArray();
+    }
+
+    template <typename T>
+    void field(std::string_view name, const T& v) {
+        key(name);
+        value(v);
+    }
+
+private:
+    void separate() {
+        if (comma_) {
+            out_ += ',';
+        }
+        comma_ = true;
+    }
+    void open(char c) {
+        separate();
+        out_ += c;
+        comma_ = false;
+    }
+    void close(char c) {
+        out_ += c;
+        comma_ = true;
+    }
+
+    std::string& out_;
+    bool comma_ = false;  // a value was written at this level: the next one needs a comma
+};
+
+// `text` as a JSON string (quotes and escapes) appended to `out`.
+void appendJsonString(std::string& out, const QString& text);
+
+}  // namespace solvan::tools
