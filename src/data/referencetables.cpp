@@ -230,6 +230,24 @@ ReferenceRow ReferenceTables::locality(int id) const {
     return readOne(db_, key_, Table::Locality, localityColumns(db_), id);
 }
 
+QList<ReferenceRow> ReferenceTables::allLocalities() const {
+    return readAll(db_, key_, Table::Locality, localityColumns(db_));
+}
+
+LocalitySource sourceOfRow(const ReferenceRow& row) {
+    LocalitySource source;
+    const auto tipo = row.values.constFind(name(schema::kSourceTypeColumn));
+    const auto json = row.values.constFind(name(schema::kSourceColumn));
+    if (tipo == row.values.constEnd() || json == row.values.constEnd()) {
+        source.tipo = QString::fromLatin1(kTipoStazione);
+        source.fonte = QString::fromUtf8(kFormerSource);
+        return source;
+    }
+    source.tipo = *tipo;
+    parseSourceJson(*json, source);  // checked with the row
+    return source;
+}
+
 QList<LocalityName> ReferenceTables::listedLocalityNames() const {
     QSqlDatabase db = db_;
     const QString listed = hasListedColumn(db)

@@ -56,6 +56,10 @@ public:
     ReferenceRow surface(int id) const;
     ReferenceRow locality(int id) const;  // listed or not, with Tipo and Provenienza if any
 
+    // Every locality row, listed or not, with every column as locality() reads it, checked,
+    // in Id order: the whole table at once for work on many designs.
+    QList<ReferenceRow> allLocalities() const;
+
     // The listed localities' Ids and names in Id order, each name checked: the fast read for
     // the locality list (7,894 comuni in a few milliseconds). Order them for the list with
     // localities::italianOrder and search them with localities::NameIndex.
@@ -82,6 +86,11 @@ private:
     QSqlDatabase db_;
     std::int32_t key_;
 };
+
+// Where the figures of a full locality row (ReferenceTables::locality, allLocalities) come
+// from: tipo, fonte and stazioni (inLista is left as it is). A row of an archive from before
+// the provenance columns is one of the former table.
+LocalitySource sourceOfRow(const ReferenceRow& row);
 
 // Does the locality table have its InLista column (archives built before it lack it: every
 // row is then listed)?

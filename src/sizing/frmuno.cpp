@@ -445,9 +445,10 @@ void frmUno::cboKitFase_Click(int index) {
 
 void frmUno::txtLinea_Change(int index) {
     handle([this, index] {
-        if (c_.txtLinea[index]->text() == QLatin1String("0")) {
-            // A phase with a kit has at least one; the new text raises this event again.
-            c_.txtLinea[index]->setText(QStringLiteral("1"));
+        const QString kits = calc::phaseKitsText(c_.txtLinea[index]->text());
+        if (kits != c_.txtLinea[index]->text()) {
+            // The new text raises this event again.
+            c_.txtLinea[index]->setText(kits);
             return;
         }
         recompute();

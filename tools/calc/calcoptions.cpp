@@ -97,6 +97,10 @@ QString calcUsage() {
         "  --passi FILE              poi applica le azioni del file, una per riga, come le farebbe\n"
         "                            il progettista (- per lo standard input); vedere il README\n"
         "  --json                    risultato in JSON (testi dei controlli della finestra)\n"
+        "  --batch                   molti progetti: un oggetto JSON per riga dallo standard\n"
+        "                            input (chiavi come le opzioni: localita, tilt, kit ...),\n"
+        "                            un risultato JSON per riga sullo standard output; vedere il\n"
+        "                            README\n"
         "  --help                    questo aiuto\n"
         "  --version                 la versione del programma\n\n"
         "Senza --db e senza impostazioni (primo avvio) crea il database e le impostazioni come\n"
@@ -193,6 +197,8 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
                 refuse(QStringLiteral("--finanza: ") + e.description());
             }
             o.finanza.append({pair.left(eq).trimmed(), pair.mid(eq + 1)});
+        } else if (name == QLatin1String("--batch")) {
+            o.batch = true;
         } else if (name == QLatin1String("--mappa")) {
             o.mappa = true;
         } else if (name == QLatin1String("--report")) {
@@ -214,11 +220,49 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
     const bool designOptions = o.localita || o.superficie || o.tilt || o.azimut || o.kit[0] ||
                                o.kit[1] || o.kit[2] || o.potenzaImpegnata || o.consumo || o.area ||
                                o.linea || o.utente || o.note;
+    if (o.batch && (designOptions || o.progetto || o.passi || o.report || o.mappa ||
+                    !o.finanza.isEmpty())) {
+        refuse(QStringLiteral("--batch legge i progetti dallo standard input, uno per riga: non "
+                              "si combina con le opzioni di un progetto, --finanza, --progetto, "
+                              "--passi, --report e --mappa."));
+    }
     if (o.progetto && designOptions) {
         refuse(QStringLiteral("--progetto calcola un progetto salvato così com'è: non si combina "
                               "con le opzioni del progetto."));
     }
     return o;
+}
+
+void checkAgainstTables(const CalcOptions& o, const TableCatalogue& tables) {
+    if (o.localita && !tables.hasLocality(*o.localita)) {
+        refuse(QStringLiteral("--localita: nessuna località con Id %1.").arg(*o.localita));
+    }
+    if (o.superficie && !tables.hasSurface(*o.superficie)) {
+        refuse(QStringLiteral("--superficie: nessun tipo di superficie in posizione %1 (sono %2).")
+                   .arg(*o.superficie)
+                   .arg(tables.surfaceCount));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto& kit = o.kit[std::size_t(i)];
+        if (!kit) {
+            continue;
+        }
+        const std::optional<double> perKit = tables.kitCount(kit->id);
+        if (!perKit) {
+            refuse(QStringLiteral("--kit L%1: nessun kit con Id %2.").arg(i + 1).arg(kit->id));
+        }
+        if (kit->quantity > 0) {
+            // The phase's strings and modules are counted in 16-bit fields.
+            const double most = *perKit > 0 ? std::floor(32767.0 / *perKit) : 32767.0;
+            if (kit->quantity > most) {
+                refuse(QStringLiteral("--kit L%1 (quantità): al massimo %2 kit con Id %3 (i "
+                                      "moduli della fase non possono superare 32767).")
+                           .arg(i + 1)
+                           .arg(most)
+                           .arg(kit->id));
+            }
+        }
+    }
 }
 
 void checkAgainstTables(const CalcOptions& o, const data::ReferenceTables& tables) {
@@ -233,72 +277,110 @@ void checkAgainstTables(const CalcOptions& o, const data::ReferenceTables& table
             throw;
         }
     };
-    if (o.localita && !exists([&] { tables.locality(*o.localita); })) {
-        refuse(QStringLiteral("--localita: nessuna località con Id %1.").arg(*o.localita));
+    TableCatalogue catalogue;
+    catalogue.hasLocality = [&](int id) { return exists([&] { tables.locality(id); }); };
+    catalogue.hasSurface = [&](int id) { return exists([&] { tables.surface(id); }); };
+    if (o.superficie) {
+        catalogue.surfaceCount = int(tables.surfaces().size());
     }
-    if (o.superficie && !exists([&] { tables.surface(*o.superficie); })) {
-        refuse(QStringLiteral("--superficie: nessun tipo di superficie in posizione %1 (sono %2).")
-                   .arg(*o.superficie)
-                   .arg(tables.surfaces().size()));
-    }
-    for (int i = 0; i < 3; ++i) {
-        const auto& kit = o.kit[std::size_t(i)];
-        if (kit && !exists([&] { tables.kit(kit->id); })) {
-            refuse(QStringLiteral("--kit L%1: nessun kit con Id %2.").arg(i + 1).arg(kit->id));
+    catalogue.kitCount = [&](int id) -> std::optional<double> {
+        std::optional<data::ReferenceRow> row;
+        if (!exists([&] { row = tables.kit(id); })) {
+            return std::nullopt;
         }
-        if (kit && kit->quantity > 0) {
-            // The phase's strings and modules are counted in 16-bit fields.
-            const data::ReferenceRow row = tables.kit(kit->id);
-            const double perKit = std::max(num::parseNumber(row[QStringLiteral("Nstringe")]),
-                                           num::parseNumber(row[QStringLiteral("NmoduliTot")]));
-            const double most = perKit > 0 ? std::floor(32767.0 / perKit) : 32767.0;
-            if (kit->quantity > most) {
-                refuse(QStringLiteral("--kit L%1 (quantità): al massimo %2 kit con Id %3 (i "
-                                      "moduli della fase non possono superare 32767).")
-                           .arg(i + 1)
-                           .arg(most)
-                           .arg(kit->id));
-            }
-        }
+        return kitCount(*row);
+    };
+    checkAgainstTables(o, catalogue);
+}
+
+double kitCount(const data::ReferenceRow& row) {
+    return std::max(num::parseNumber(row[QStringLiteral("Nstringe")]),
+                    num::parseNumber(row[QStringLiteral("NmoduliTot")]));
+}
+
+FreshWindow freshWindow(const ui::frmUno::Controls& w) {
+    FreshWindow f;
+    f.localityId = w.cboCitta->itemData(0).toInt();
+    f.localityName = w.cboCitta->itemText(0);
+    f.txtTilt = w.txtTilt->text();
+    f.txtAzimut = w.txtAzimut->text();
+    for (int i = 0; i < w.cboAlbedo->count(); ++i) {
+        f.surfaces << w.cboAlbedo->itemText(i);
     }
+    return f;
+}
+
+OptionProject optionProject(const CalcOptions& o, const FreshWindow& w) {
+    OptionProject p;
+    p.idLuogo = std::int16_t(o.localita.value_or(w.localityId));
+    p.luogo = w.localityName;
+    p.idAlbedo = std::int16_t(o.superficie.value_or(1));
+    // The saved coefficient of a project is the reflectance its surface type put in txtalbedo.
+    p.descAlbedo = w.surfaces.value(p.idAlbedo - 1);
+    p.coeffAlbedo = float(num::leadingNumber(p.descAlbedo));
+    p.tilt = o.tilt.value_or(std::int16_t(num::leadingNumber(w.txtTilt)));
+    p.azimut = o.azimut.value_or(std::int16_t(num::leadingNumber(w.txtAzimut)));
+    const KitOption none;
+    for (std::size_t i = 0; i < 3; ++i) {
+        p.kitId[i] = std::int16_t(o.kit[i].value_or(none).id);
+        p.kitCount[i] = o.kit[i].value_or(none).quantity;
+    }
+    p.ptzaImp = o.potenzaImpegnata.value_or(0.0f);
+    p.consumo = o.consumo.value_or(0);
+    p.area = o.area.value_or(0);
+    p.linea = o.linea.value_or(QString());
+    p.utente = o.utente.value_or(QString());
+    p.note = o.note.value_or(QString());
+    return p;
 }
 
 void loadCurrentProject(const CalcOptions& o, const ui::frmUno::Controls& w) {
     using namespace glb;
+    const OptionProject p = optionProject(o, freshWindow(w));
     emptyCurrentProject();
-    gIDLuogo = std::int16_t(o.localita.value_or(w.cboCitta->itemData(0).toInt()));
-    gLuogo = w.cboCitta->itemText(0);
-    gIDalbedo = std::int16_t(o.superficie.value_or(1));
-    // The saved coefficient of a project is the reflectance its surface type put in txtalbedo.
-    const QString surface = w.cboAlbedo->itemText(gIDalbedo - 1);
-    gCoeffAlbedo = float(num::leadingNumber(surface));
-    gDescAlbedo = surface;
-    gTilt = o.tilt.value_or(std::int16_t(num::leadingNumber(w.txtTilt->text())));
-    gAzimut = o.azimut.value_or(std::int16_t(num::leadingNumber(w.txtAzimut->text())));
-    const KitOption none;
-    gIDKitL1 = std::int16_t(o.kit[0].value_or(none).id);
-    gQtaL1 = o.kit[0].value_or(none).quantity;
-    gIDKitL2 = std::int16_t(o.kit[1].value_or(none).id);
-    gQtaL2 = o.kit[1].value_or(none).quantity;
-    gIDKitL3 = std::int16_t(o.kit[2].value_or(none).id);
-    gQtaL3 = o.kit[2].value_or(none).quantity;
-    gPtzaImp = o.potenzaImpegnata.value_or(0.0f);
-    gConsumo = o.consumo.value_or(0);
-    gAreaDisp = o.area.value_or(0);
-    gLineaMT = o.linea.value_or(QString());
-    gUtente = o.utente.value_or(QString());
-    gNote = o.note.value_or(QString());
+    gIDLuogo = p.idLuogo;
+    gLuogo = p.luogo;
+    gIDalbedo = p.idAlbedo;
+    gCoeffAlbedo = p.coeffAlbedo;
+    gDescAlbedo = p.descAlbedo;
+    gTilt = p.tilt;
+    gAzimut = p.azimut;
+    gIDKitL1 = p.kitId[0];
+    gQtaL1 = p.kitCount[0];
+    gIDKitL2 = p.kitId[1];
+    gQtaL2 = p.kitCount[1];
+    gIDKitL3 = p.kitId[2];
+    gQtaL3 = p.kitCount[2];
+    gPtzaImp = p.ptzaImp;
+    gConsumo = p.consumo;
+    gAreaDisp = p.area;
+    gLineaMT = p.linea;
+    gUtente = p.utente;
+    gNote = p.note;
+}
+
+void restoreEmptyCustomerFields(const CalcOptions& o, calc::ResumedFields& fields) {
+    if (!o.potenzaImpegnata) {
+        fields.txtPtzaImp.clear();
+    }
+    if (!o.consumo) {
+        fields.txtConsumo.clear();
+    }
+    if (!o.area) {
+        fields.txtArea.clear();
+    }
 }
 
 void restoreEmptyCustomerFields(const CalcOptions& o, const ui::frmUno::Controls& w) {
-    if (!o.potenzaImpegnata) {
-        w.txtPtzaImp->setText(QString());
-    }
-    if (!o.consumo) {
-        w.txtConsumo->setText(QString());
-    }
-    if (!o.area) {
-        w.txtArea->setText(QString());
+    calc::ResumedFields fields;
+    fields.txtPtzaImp = fields.txtConsumo = fields.txtArea = QStringLiteral("0");
+    restoreEmptyCustomerFields(o, fields);
+    for (const auto& [field, text] : {std::pair{w.txtPtzaImp, fields.txtPtzaImp},
+                                      std::pair{w.txtConsumo, fields.txtConsumo},
+                                      std::pair{w.txtArea, fields.txtArea}}) {
+        if (text.isEmpty()) {
+            field->setText(text);
+        }
     }
 }
 

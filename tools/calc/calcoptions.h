@@ -2,6 +2,7 @@
 // resumes.
 #pragma once
 
+#include "sizing/calc/designtexts.h"
 #include "sizing/frmuno.h"
 
 #include <QList>
@@ -11,10 +12,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace solvan::data {
 class ReferenceTables;
+struct ReferenceRow;
 }
 
 namespace solvan::tools {
@@ -44,6 +47,7 @@ struct CalcOptions {
     QList<QPair<QString, QString>> finanza;  // financial parameters given, in order
     std::optional<QString> report;           // PDF file of the offer to write
     bool mappa = false;                      // the yield map in the JSON output
+    bool batch = false;                      // designs from standard input, one per line
 };
 
 // Reads the command line (the program name first). A bad option raises RunError with an
@@ -51,8 +55,46 @@ struct CalcOptions {
 CalcOptions parseCalcOptions(const QStringList& arguments);
 QString calcUsage();
 
+// What the checks of the options need to know of the reference tables.
+struct TableCatalogue {
+    std::function<bool(int)> hasLocality;
+    std::function<bool(int)> hasSurface;
+    int surfaceCount = 0;
+    // A kit's strings or modules, whichever is more (what one kit adds to the phase's 16-bit
+    // counts); nothing when there is no kit with that Id.
+    std::function<std::optional<double>(int)> kitCount;
+};
+
 // Refuses a locality, surface or kit the database does not hold (RunError with a message).
+void checkAgainstTables(const CalcOptions& options, const TableCatalogue& tables);
 void checkAgainstTables(const CalcOptions& options, const data::ReferenceTables& tables);
+// A kit row's TableCatalogue::kitCount.
+double kitCount(const data::ReferenceRow& row);
+
+// What the freshly loaded sizing window shows, which an option left out keeps.
+struct FreshWindow {
+    int localityId = 0;       // the first entry of the locality list
+    QString localityName;
+    QString txtTilt, txtAzimut;
+    QStringList surfaces;     // the surface list's entries, "0.2 Erba ..."
+};
+FreshWindow freshWindow(const ui::frmUno::Controls& window);
+
+// The project the options describe, as the current project of the shared state holds it.
+struct OptionProject {
+    std::int16_t idLuogo = 0;
+    QString luogo;
+    std::int16_t idAlbedo = 1;
+    float coeffAlbedo = 0;  // the surface entry's leading number, as a saved project keeps it
+    QString descAlbedo;
+    std::int16_t tilt = 0, azimut = 0;
+    std::array<std::int16_t, 3> kitId{}, kitCount{};
+    float ptzaImp = 0;
+    std::int32_t consumo = 0;
+    std::int16_t area = 0;
+    QString linea, utente, note;
+};
+OptionProject optionProject(const CalcOptions& options, const FreshWindow& window);
 
 // Fills the current project of the shared state from the options, taking what the freshly
 // loaded window shows for every option left out.
@@ -60,6 +102,7 @@ void loadCurrentProject(const CalcOptions& options, const ui::frmUno::Controls& 
 
 // The resume writes every number of the project into its field; a customer figure that was
 // not given goes back to the empty field the fresh window shows (it reads as 0 all the same).
+void restoreEmptyCustomerFields(const CalcOptions& options, calc::ResumedFields& fields);
 void restoreEmptyCustomerFields(const CalcOptions& options, const ui::frmUno::Controls& window);
 
 }  // namespace solvan::tools

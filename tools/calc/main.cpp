@@ -34,6 +34,7 @@
 #include "sizing/designsteps.h"
 #include "tools/calc/financeoutput.h"
 #include "sizing/frmuno.h"
+#include "tools/calc/batch.h"
 #include "tools/calc/calcoptions.h"
 #include "tools/calc/calcoutput.h"
 
@@ -162,6 +163,20 @@ int main(int argc, char* argv[]) {
     }
 
     ui::frmUno* window = ui::frmUno::instance();
+    if (options.batch) {
+        // The designs of standard input, each as a fresh window resuming it computes it.
+        std::optional<tools::BatchTables> tables;
+        try {
+            tables.emplace(data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic),
+                           tools::freshWindow(window->controls()), glb::gParametri);
+        } catch (const RunError& e) {
+            return fail(e.description());
+        }
+        if (!tools::runBatch(stdin, stdout, *tables)) {
+            return fail(QStringLiteral("--batch: impossibile scrivere i risultati."));
+        }
+        return 0;
+    }
     if (options.progetto) {
         // As the open dialog picks it.
         std::optional<data::ProjectRecord> project;

@@ -20,6 +20,10 @@ ResumedFields resumedFields(std::int16_t tilt, std::int16_t azimuth, float coeff
     return f;
 }
 
+QString phaseKitsText(const QString& typed) {
+    return typed == QLatin1String("0") ? QStringLiteral("1") : typed;
+}
+
 SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
                         const DesignResult* result) {
     static const DesignResult empty;

@@ -40,6 +40,10 @@ ResumedFields resumedFields(std::int16_t tilt, std::int16_t azimuth, float coeff
                             const std::array<std::int16_t, 3>& kits, float contractedPower,
                             std::int32_t consumption, std::int16_t area);
 
+// The number of kits a phase's field keeps: a phase has at least one kit, so an exact "0"
+// becomes "1"; anything else stays as typed.
+QString phaseKitsText(const QString& typed);
+
 // Every text of the sizing window that a design determines (the control names).
 struct SizingTexts {
     // The locality.
