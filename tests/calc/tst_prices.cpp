@@ -1,6 +1,7 @@
 // Prices of the composition detail.
 #include "calctesthelpers.h"
 
+#include "core/numbers.h"
 #include "detail/calc/prices.h"
 
 #include <QTest>
@@ -47,6 +48,14 @@ private Q_SLOTS:
     void priceText() {
         QFETCH(int, value);
         QTEST(F_TestoPrezzo(value), "text");
+    }
+
+    // The texts are those of the general "#0 €" pattern, to the ends of the 32-bit range.
+    void priceTextIsThePattern() {
+        for (const std::int32_t v : {std::numeric_limits<std::int32_t>::min(), -1000001, -1, 9, 10,
+                                     99999, std::numeric_limits<std::int32_t>::max()}) {
+            QCOMPARE(F_TestoPrezzo(v), solvan::num::formatNumber(double(v), u"#0 €"));
+        }
     }
 
     void detail() {

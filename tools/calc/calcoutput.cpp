@@ -29,19 +29,21 @@ QString cell(const QString& text, int width) {
 
 std::string provenanceJson(const data::LocalitySource& source) {
     std::string out;
-    JsonWriter w(out);
-    w.beginObject();
-    w.field("fonte", source.fonte);
-    w.key("stazioni");
-    w.beginArray();
-    for (const auto& [name, km] : source.stazioni) {
+    {
+        JsonWriter w(out);
         w.beginObject();
-        w.field("km", km);
-        w.field("nome", name);
+        w.field("fonte", source.fonte);
+        w.key("stazioni");
+        w.beginArray();
+        for (const auto& [name, km] : source.stazioni) {
+            w.beginObject();
+            w.field("km", km);
+            w.field("nome", name);
+            w.endObject();
+        }
+        w.endArray();
         w.endObject();
     }
-    w.endArray();
-    w.endObject();
     return out;
 }
 

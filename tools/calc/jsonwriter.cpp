@@ -83,61 +83,91 @@ void appendJsonString(std::string& out, const QString& text) {
 
 void JsonWriter::key(std::string_view name) {
     separate();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    char* p = room(name.size() + 3);
+    *p++ = '"';
+    for (const char c : name) {
+        *p++ = c;
+    }
+    *p++ = '"';
+    *p++ = ':';
+    length_ += name.size() + 3;
     comma_ = false;
+}
+
+void JsonWriter::string(const QString& text) {
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    // Plain ASCII without quotes or escapes, the usual caption, is copied as it is.
+    char* p = room(std::size_t(n) + 2);
+    *p++ = '"';
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') {
+            break;
+        }
+        *p++ = char(u);
+    }
+    if (i == n) {
+        *p = '"';
+        length_ += std::size_t(n) + 2;
+        return;
+    }
+    length_ += std::size_t(i) + 1;
+    std::string rest;
+    appendJsonString(rest, text.sliced(i));
+    put(std::string_view(rest).substr(1));  // without its opening quote
 }
 
 void JsonWriter::value(const QString& text) {
     separate();
-    appendJsonString(out_, text);
+    string(text);
 }
 
 void JsonWriter::value(std::string_view utf8) {
     separate();
-    out_ += '"';
+    std::string quoted;
+    quoted += '"';
     for (const char c : utf8) {
         if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') {
-            appendEscaped(out_, char32_t(static_cast<unsigned char>(c)));
+            appendEscaped(quoted, char32_t(static_cast<unsigned char>(c)));
         } else {
-            out_ += c;
+            quoted += c;
         }
     }
-    out_ += '"';
+    quoted += '"';
+    put(quoted);
 }
 
 void JsonWriter::value(double number) {
     separate();
     if (!std::isfinite(number)) {
-        out_ += "null";
+        put("null");
         return;
     }
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    out_.append(buffer, end);
+    char* p = room(32);
+    length_ += std::size_t(std::to_chars(p, p + 32, number).ptr - p);
 }
 
 void JsonWriter::value(int number) {
     separate();
-    char buffer[16];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    out_.append(buffer, end);
+    char* p = room(16);
+    length_ += std::size_t(std::to_chars(p, p + 16, number).ptr - p);
 }
 
 void JsonWriter::value(bool flag) {
     separate();
-    out_ += flag ? "true" : "false";
+    put(flag ? std::string_view("true") : std::string_view("false"));
 }
 
 void JsonWriter::null() {
     separate();
-    out_ += "null";
+    put("null");
 }
 
 void JsonWriter::raw(std::string_view json) {
     separate();
-    out_ += json;
+    put(json);
 }
 
 }  // namespace solvan::tools

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,11 @@ namespace solvan::tools {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out) : out_(out) {}
+    // Appends to `out`; the text is complete once the writer is gone.
+    explicit JsonWriter(std::string& out) : out_(out), length_(out.size()) {}
+    ~JsonWriter() { out_.resize(length_); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -49,23 +54,45 @@ public:
     }
 
 private:
+    // Room for `n` more bytes; the pointer to the first of them.
+    char* room(std::size_t n) {
+        if (length_ + n > out_.size()) {
+            // In steps: what is added is cleared first, and the string keeps growing its
+            // storage by doubling.
+            out_.resize(length_ + n + 16384);
+        }
+        return out_.data() + length_;
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++length_;
+    }
+    void put(std::string_view s) {
+        char* p = room(s.size());
+        for (const char c : s) {
+            *p++ = c;
+        }
+        length_ += s.size();
+    }
     void separate() {
         if (comma_) {
-            out_ += ',';
+            put(',');
         }
         comma_ = true;
     }
     void open(char c) {
         separate();
-        out_ += c;
+        put(c);
         comma_ = false;
     }
     void close(char c) {
-        out_ += c;
+        put(c);
         comma_ = true;
     }
+    void string(const QString& text);
 
     std::string& out_;
+    std::size_t length_;  // bytes of out_ written; beyond them is room
     bool comma_ = false;  // a value was written at this level: the next one needs a comma
 };
 

@@ -29,7 +29,22 @@ PriceField sumField(Sum&& sum, std::optional<std::int32_t>* value = nullptr) {
 }  // namespace
 
 QString F_TestoPrezzo(std::int32_t euro) {
-    return num::formatNumber(double(euro), u"#0 €");
+    // "#0 €" of a whole number is its digits, and the sign of a negative one, then " €":
+    // written directly, since a design shows some twenty of them.
+    char16_t text[16];
+    char16_t* end = text + 16;
+    char16_t* p = end;
+    *--p = u'€';
+    *--p = u' ';
+    std::uint32_t magnitude = euro < 0 ? 0u - std::uint32_t(euro) : std::uint32_t(euro);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (euro < 0) {
+        *--p = u'-';
+    }
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
 }
 
 QString moduleCaption(std::int32_t modulePrice) {

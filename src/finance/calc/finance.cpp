@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace solvan::finance {
@@ -163,6 +164,59 @@ Parameters parametersFromTexts(const QList<QPair<QString, QString>>& texts) {
     return p;
 }
 
+namespace {
+
+// The present values of `flows` at four rates at once: four independent Horner chains, each
+// the very steps of presentValue, so that each value is the same to the last bit.
+std::array<double, 4> presentValues(const std::vector<double>& flows,
+                                    const std::array<double, 4>& rates) {
+    const double x0 = 1.0 / (1.0 + rates[0]);
+    const double x1 = 1.0 / (1.0 + rates[1]);
+    const double x2 = 1.0 / (1.0 + rates[2]);
+    const double x3 = 1.0 / (1.0 + rates[3]);
+    double v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+    for (auto it = flows.rbegin(); it != flows.rend(); ++it) {
+        v0 = v0 * x0 + *it;
+        v1 = v1 * x1 + *it;
+        v2 = v2 * x2 + *it;
+        v3 = v3 * x3 + *it;
+    }
+    return {v0, v1, v2, v3};
+}
+
+// The yearly factors of the rates, y = 0 … anni: (1 + r)^y for the energy prices, the
+// discount and the inflation, (1 - degrado)^y for the modules. A batch of designs mostly
+// shares its parameters, so the last ones are kept per thread.
+struct YearFactors {
+    double inflazione_energia = 0, tasso = 0, degrado = 0, inflazione = 0;
+    int years = -1;
+    std::vector<double> growth, discount, ageing, inflation;
+
+    void prepare(const Parameters& p, int n) {
+        if (years == n && inflazione_energia == p.inflazione_energia && tasso == p.tasso &&
+            degrado == p.degrado && inflazione == p.inflazione) {
+            return;
+        }
+        inflazione_energia = p.inflazione_energia;
+        tasso = p.tasso;
+        degrado = p.degrado;
+        inflazione = p.inflazione;
+        years = n;
+        growth.resize(std::size_t(n) + 1);
+        discount.resize(std::size_t(n) + 1);
+        ageing.resize(std::size_t(n) + 1);
+        inflation.resize(std::size_t(n) + 1);
+        for (int y = 0; y <= n; ++y) {
+            growth[std::size_t(y)] = std::pow(1 + p.inflazione_energia, y);
+            discount[std::size_t(y)] = std::pow(1 + p.tasso, y);
+            ageing[std::size_t(y)] = std::pow(1 - p.degrado, y);
+            inflation[std::size_t(y)] = std::pow(1 + p.inflazione, y);
+        }
+    }
+};
+
+}  // namespace
+
 std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
     const bool positive = std::any_of(flows.begin(), flows.end(), [](double f) { return f > 0; });
     const bool negative = std::any_of(flows.begin(), flows.end(), [](double f) { return f < 0; });
@@ -179,9 +233,18 @@ std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
     if (va == 0) {
         return a;
     }
+    // The steps are evaluated four at a time and then taken one by one, in order.
+    std::array<double, 4> rates{}, values{};
     for (int k = 1; a < kHighest; ++k) {
-        const double b = std::min(kHighest, kLowest + k * kStep);
-        const double vb = presentValue(flows, b);
+        const int lane = (k - 1) % 4;
+        if (lane == 0) {
+            for (int j = 0; j < 4; ++j) {
+                rates[std::size_t(j)] = std::min(kHighest, kLowest + (k + j) * kStep);
+            }
+            values = presentValues(flows, rates);
+        }
+        const double b = rates[std::size_t(lane)];
+        const double vb = values[std::size_t(lane)];
         if (vb == 0) {
             return b;
         }
@@ -237,12 +300,14 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
     r.flussi.push_back(first);
     double energyPv = 0;
     double costPv = 0;
+    thread_local YearFactors factors;
+    factors.prepare(p, years);
     for (int y = 1; y <= years; ++y) {
         YearFlow f;
         f.anno = y;
-        const double growth = std::pow(1 + p.inflazione_energia, y - 1);
-        const double discount = std::pow(1 + p.tasso, y);
-        f.energia = plant.energia * std::pow(1 - p.degrado, y - 1);
+        const double growth = factors.growth[std::size_t(y - 1)];
+        const double discount = factors.discount[std::size_t(y)];
+        f.energia = plant.energia * factors.ageing[std::size_t(y - 1)];
         f.autoconsumo = f.energia * p.autoconsumo;
         if (plant.consumo > 0) {
             f.autoconsumo = std::min(f.autoconsumo, plant.consumo);
@@ -251,7 +316,7 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
         f.risparmio = f.autoconsumo * p.prezzo_acquisto * growth;
         f.vendita = f.immessa * p.prezzo_vendita * growth;
         f.detrazione = y <= int(p.anni_detrazione) ? deduction : 0;
-        f.manutenzione = maintenance * std::pow(1 + p.inflazione, y - 1);
+        f.manutenzione = maintenance * factors.inflation[std::size_t(y - 1)];
         f.sostituzioni = y == int(p.anno_inverter) ? plant.prezzoInverter * (1 + p.iva) : 0;
         f.flusso = f.risparmio + f.vendita + f.detrazione - f.manutenzione - f.sostituzioni;
         f.cumulato = r.flussi.back().cumulato + f.flusso;
