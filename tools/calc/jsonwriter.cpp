@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace solvan::tools {
 
@@ -146,6 +147,16 @@ void JsonWriter::value(double number) {
         return;
     }
     char* p = room(32);
+    if (number == 0) {
+        // No year of a flow is without its zeros.
+        if (std::signbit(number)) {
+            *p++ = '-';
+            ++length_;
+        }
+        *p = '0';
+        ++length_;
+        return;
+    }
     length_ += std::size_t(std::to_chars(p, p + 32, number).ptr - p);
 }
 
