@@ -693,7 +693,22 @@ QString generalText(double value) {
 }
 
 QString generalText(std::int64_t value) {
-    return QString::number(value);
+    if (value == 0) {
+        return QStringLiteral("0");  // every phase without a kit
+    }
+    // The digits and the sign of a negative number, written directly: a design shows dozens.
+    char16_t text[24];
+    char16_t* const end = text + 24;
+    char16_t* p = end;
+    std::uint64_t magnitude = value < 0 ? 0u - std::uint64_t(value) : std::uint64_t(value);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        *--p = u'-';
+    }
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
 }
 
 QString formatNumber(double value, QStringView pattern) {
@@ -721,6 +736,16 @@ void appendNumber(QString& text, float value, const NumberPattern& pattern) {
         return;
     }
     text.append(formatWith(value, kFloatDigits, pattern));
+}
+
+double displayedValue(double value, const NumberPattern& pattern) {
+    if (PlainText t; pattern.plain() && std::isfinite(value) &&
+                     layOutPlain(value, kDoubleDigits, pattern, t) && t.length() <= 64) {
+        std::array<char16_t, 64> buf;
+        t.write(buf.data());
+        return parseNumber(QStringView(buf.data(), t.length()));
+    }
+    return parseNumber(formatWith(value, kDoubleDigits, pattern));
 }
 
 void appendGeneralText(QString& text, float value) {

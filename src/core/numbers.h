@@ -120,6 +120,10 @@ private:
 QString formatNumber(double value, const NumberPattern& pattern);
 QString formatNumber(float value, const NumberPattern& pattern);
 
+// The number the text of formatNumber(value, pattern) reads as (parseNumber of that text),
+// without making the text: for a figure that is stored as it is displayed.
+double displayedValue(double value, const NumberPattern& pattern);
+
 // Append the text of formatNumber / generalText to `text`, without a string of their own:
 // for a caption assembled from several numbers (reserve the room first).
 void appendNumber(QString& text, float value, const NumberPattern& pattern);

@@ -29,6 +29,9 @@ PriceField sumField(Sum&& sum, std::optional<std::int32_t>* value = nullptr) {
 }  // namespace
 
 QString F_TestoPrezzo(std::int32_t euro) {
+    if (euro == 0) {
+        return QStringLiteral("0 €");  // every phase without a kit
+    }
     // "#0 €" of a whole number is its digits, and the sign of a negative one, then " €":
     // written directly, since a design shows some twenty of them.
     char16_t text[16];

@@ -20,7 +20,8 @@ DesignResult recomputeDesign(const DesignInput& in) {
     r.irradiation = S_IrraPianoIncli(in.irradiation);
     for (int i = 0; i < 3; ++i) {
         const KitChoice& k = in.kits[i];
-        r.kits[i] = S_CalcKit(i, k.listPosition, k.txtLinea, k.kit, r.state);
+        // Only the last run's totals are shown: they add up all three phases.
+        r.kits[i] = S_CalcKit(i, k.listPosition, k.txtLinea, k.kit, r.state, i == 2);
     }
     // Totals come from the last kit run, which sums all three phases.
     const KitResult& last = r.kits[2];

@@ -10,7 +10,8 @@ namespace {
 // The energy is stored as it is displayed with one decimal: formatted with "###.0" and the
 // text read back (".5" for half a kWh, ".0" for none).
 double roundedKWh(double e) {
-    return num::parseNumber(num::formatNumber(arith::finite(e), u"###.0"));
+    static constexpr num::NumberPattern kOneDecimal{u"###.0"};
+    return num::displayedValue(arith::finite(e), kOneDecimal);
 }
 
 }  // namespace

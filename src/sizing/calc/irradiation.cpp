@@ -5,6 +5,9 @@
 #include "core/runerror.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace solvan::calc {
 
@@ -343,8 +346,21 @@ IrraResult S_IrraPianoIncli(const IrraInput& input) {
         H[i] = num::toSingle(num::leadingNumber(input.lblKwh[i]));
     }
 
-    const SiteYear site(latitude);
-    const PlaneYear plane(site, tilt, azimuth, input.gAlbedo);
+    // The terms of the latitude are shared by every plane there: typing a tilt or a kit
+    // leaves the site as it was.
+    const SiteYear* site = input.site;
+    if (site == nullptr) {
+        thread_local std::optional<SiteYear> last;
+        thread_local std::uint64_t lastLatitude = 0;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &latitude, sizeof bits);
+        if (!last || bits != lastLatitude) {
+            last.emplace(latitude);
+            lastLatitude = bits;
+        }
+        site = &*last;
+    }
+    const PlaneYear plane(*site, tilt, azimuth, input.gAlbedo);
 
     IrraResult res;
     res.Ht = plane.year(H);

@@ -156,6 +156,10 @@ struct IrraInput {
     QString txtAzimut;               // azimuth text, degrees, 0 = south
     float gAlbedo = 0.2f;            // albedo of the chosen surface type
     std::array<QString, 12> lblKwh;  // horizontal daily irradiation captions, kWh/m²
+    // The latitude's terms when the caller keeps them (those of lblLatitudine read as the
+    // run reads it; they must outlive the run). Without them the run takes them from a
+    // one-entry store per thread, rebuilt when the latitude changes.
+    const SiteYear* site = nullptr;
 };
 
 // The value of a chart point, kWh/m² per day. The chart takes each point's data as text, the

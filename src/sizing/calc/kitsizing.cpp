@@ -23,7 +23,7 @@ float finiteSingle(float x) {
 }  // namespace
 
 KitResult S_CalcKit(int index, int listPosition, QStringView txtLinea, const KitRow& kit,
-                    PlantState& state) {
+                    PlantState& state, bool totals) {
     if (index < 0 || index > 2) {
         throw RunError(err::SubscriptOutOfRange);
     }
@@ -44,19 +44,26 @@ KitResult S_CalcKit(int index, int listPosition, QStringView txtLinea, const Kit
     s.gPotenzaTot = finiteSingle(
         finiteSingle(finiteSingle(s.gPotenzaFase[0] + s.gPotenzaFase[1]) + s.gPotenzaFase[2]) /
         1000.0f);
-    res.txtPotenzaTot = num::generalText(s.gPotenzaTot);
+    if (totals) {
+        res.txtPotenzaTot = num::generalText(s.gPotenzaTot);
+    }
 
     // Module surface, m².
     s.gAreaFase[index] = num::toSingle(num::parseNumber(kit.AreaI) * q);
     res.txtmq = num::generalText(s.gAreaFase[index]);
     s.gAreaTot = finiteSingle(finiteSingle(s.gAreaFase[0] + s.gAreaFase[1]) + s.gAreaFase[2]);
-    res.txtTotalMq = num::formatNumber(s.gAreaTot, u"##.#0");
+    if (totals) {
+        static constexpr num::NumberPattern kTotalMq{u"##.#0"};
+        res.txtTotalMq = num::formatNumber(s.gAreaTot, kTotalMq);
+    }
 
     // Strings.
     s.gStringheFase[index] = num::toInt16(num::parseNumber(kit.Nstringe) * q);
     res.txtStringeL = num::generalText(s.gStringheFase[index]);
     s.gStringheTot = phaseTotal(s.gStringheFase);
-    res.txtTotalStringe = num::generalText(s.gStringheTot);
+    if (totals) {
+        res.txtTotalStringe = num::generalText(s.gStringheTot);
+    }
 
     // Module: the length in metres comes from the first four characters of "size-type"
     // ("1580x808x35-..." -> 1.58), which the row spacing reads back.
@@ -74,7 +81,9 @@ KitResult S_CalcKit(int index, int listPosition, QStringView txtLinea, const Kit
     s.gModuliFase[index] = num::toInt16(num::parseNumber(kit.NmoduliTot) * q);
     res.txtModTotL = num::generalText(s.gModuliFase[index]);
     s.gModuliTot = phaseTotal(s.gModuliFase);
-    res.txtTotalModTot = num::generalText(s.gModuliTot);
+    if (totals) {
+        res.txtTotalModTot = num::generalText(s.gModuliTot);
+    }
 
     // String voltage at the maximum power point.
     s.gTensioneMPPFase[index] = num::parseInt32(kit.StringaTensione);
@@ -85,7 +94,9 @@ KitResult S_CalcKit(int index, int listPosition, QStringView txtLinea, const Kit
     res.txtQtaInv = firstEntry ? QStringLiteral("0") : txtLinea.toString();
     s.gQtaInvFase[index] = num::toInt16(num::leadingNumber(res.txtQtaInv));
     s.gQtaInvTot = phaseTotal(s.gQtaInvFase);
-    res.txtSumQtaInv = num::generalText(s.gQtaInvTot);
+    if (totals) {
+        res.txtSumQtaInv = num::generalText(s.gQtaInvTot);
+    }
     res.txtTipoInv = kit.Inverter;
 
     // Prices, euro. The structures are one per phase whatever the number of kits.

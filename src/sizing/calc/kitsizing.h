@@ -74,8 +74,10 @@ struct KitResult {
 //                the three phases. A 16- or 32-bit total that leaves its range, or a value
 //                beyond its type, raises RunError(err::Overflow). On any fault the state is
 //                left exactly as it was and no texts are returned.
+// totals       : false leaves the texts of the totals empty (their figures are computed
+//                and checked all the same), for a run that another phase's run follows.
 // The limit checks follow in the window.
 KitResult S_CalcKit(int index, int listPosition, QStringView txtLinea, const KitRow& kit,
-                    PlantState& state);
+                    PlantState& state, bool totals = true);
 
 }  // namespace solvan::calc

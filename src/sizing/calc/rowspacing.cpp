@@ -20,8 +20,9 @@ SpacingResult S_distanzaTraStringhe(QStringView txtL, QStringView txtTilt,
     const double delta = F_Declinazione(n);
     const float alpha = F_AltezzaSolare(F_AngoloZenit(delta, latitude, omega));
 
+    static constexpr num::NumberPattern kTwoDecimals{u"##0.00"};
     SpacingResult res;
-    res.txtAlfa = num::formatNumber(alpha, u"##0.00");
+    res.txtAlfa = num::formatNumber(alpha, kTwoDecimals);
     if (L == 0) {
         return res;
     }
@@ -30,9 +31,9 @@ SpacingResult S_distanzaTraStringhe(QStringView txtL, QStringView txtTilt,
     const double B = arith::finite(L * std::cos(beta));
     const double D = arith::finite(A * arith::div(1, std::tan(F_GradiRad(alpha))) + B);
 
-    res.txtA = num::formatNumber(A, u"##0.00");
-    res.txtD = num::formatNumber(D, u"##0.00");
-    res.txtD_L = num::formatNumber(arith::div(D, L), u"##0.00");
+    res.txtA = num::formatNumber(A, kTwoDecimals);
+    res.txtD = num::formatNumber(D, kTwoDecimals);
+    res.txtD_L = num::formatNumber(arith::div(D, L), kTwoDecimals);
     return res;
 }
 
