@@ -12,10 +12,10 @@
 // The mix, seeded: any comune, tilt 0-90, azimuth -180..180, a kit on L1 (and on L2 in half
 // of the designs), a third with VAT 22 % and a third with a consumption.
 #include "benchsupport.h"
+#include "data/referencetables.h"
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
 #include "tools/calc/batch.h"
-#include "data/referencetables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,9 @@ QTemporaryDir* sandbox = nullptr;
 constexpr std::int32_t kKey = 4242;
 std::optional<tools::BatchTables> tables;
 
-QString dbPath() { return sandbox->filePath(QStringLiteral("solvan.db")); }
+QString dbPath() {
+    return sandbox->filePath(QStringLiteral("solvan.db"));
+}
 
 // `n` design lines from `seed`; without kits when `withKits` is false.
 std::vector<std::string> designLines(int n, bool withKits, quint32 seed = 15) {
@@ -68,7 +70,8 @@ std::vector<std::string> designLines(int n, bool withKits, quint32 seed = 15) {
 }
 
 QString writeLines(int n, bool withKits) {
-    const QString path = sandbox->filePath(QStringLiteral("righe-%1-%2.jsonl").arg(n).arg(withKits));
+    const QString path =
+        sandbox->filePath(QStringLiteral("righe-%1-%2.jsonl").arg(n).arg(withKits));
     if (QFile::exists(path)) {
         return path;
     }
@@ -102,7 +105,11 @@ void BM_BatchLine(benchmark::State& state) {
     }
     state.SetItemsProcessed(std::int64_t(i));
 }
-BENCHMARK(BM_BatchLine)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_BatchLine)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Runs solvan-calc --batch on `input`; its wall time, and its peak memory in MB when
@@ -141,11 +148,17 @@ void BM_BatchProcess(benchmark::State& state) {
             break;
         }
     }
-    state.counters["designs_per_s"] =
-        benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["designs_per_s"] = benchmark::Counter(
+        double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchProcess)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(3)->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(BM_BatchProcess)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
 
 void BM_BatchMemory(benchmark::State& state) {
     const QString input = writeLines(int(state.range(0)), true);
@@ -159,8 +172,12 @@ void BM_BatchMemory(benchmark::State& state) {
     }
     state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_BatchMemory)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BatchMemory)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

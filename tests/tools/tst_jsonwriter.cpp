@@ -7,8 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace solvan::tools;
@@ -23,8 +23,12 @@ private Q_SLOTS:
         std::mt19937_64 random(20261213);
         std::uniform_real_distribution<double> money(-1e6, 1e7);
         std::uniform_int_distribution<std::uint64_t> anyBits;
-        std::vector<double> values{0.0, -0.0, 1.0, 0.1, 1e-3, 9e15, 1e21, 5e-324, 1e-7,
-                                   123456.78901234567, -21652.4, 35536.159999999996};
+        std::vector<double> values{0.0,      -0.0,
+                                   1.0,      0.1,
+                                   1e-3,     9e15,
+                                   1e21,     5e-324,
+                                   1e-7,     123456.78901234567,
+                                   -21652.4, 35536.159999999996};
         for (int i = 0; i < 2000; ++i) {
             values.push_back(money(random));
             double d = 0;
@@ -75,7 +79,9 @@ private Q_SLOTS:
     void lines_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("object") << QByteArray(R"({"a": [1, -2.5e3, "x\u00e8\ud83d\ude00"], "b": {}})") << true;
+        QTest::newRow("object") << QByteArray(
+                                       R"({"a": [1, -2.5e3, "x\u00e8\ud83d\ude00"], "b": {}})")
+                                << true;
         QTest::newRow("blanks around") << QByteArray(" \t{}\r ") << true;
         QTest::newRow("not closed") << QByteArray(R"({"a": 1)") << false;
         QTest::newRow("trailing comma") << QByteArray(R"({"a": 1,})") << false;
@@ -90,7 +96,9 @@ private Q_SLOTS:
         QFETCH(bool, valid);
         JsonValue v;
         QString error;
-        QCOMPARE(parseJsonLine(std::string_view(line.constData(), std::size_t(line.size())), v, error), valid);
+        QCOMPARE(
+            parseJsonLine(std::string_view(line.constData(), std::size_t(line.size())), v, error),
+            valid);
         QJsonParseError qt{};
         QJsonDocument::fromJson(line, &qt);
         QCOMPARE(qt.error == QJsonParseError::NoError, valid);

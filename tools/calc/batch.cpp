@@ -35,12 +35,23 @@ std::array<QString, N> own(const std::array<QString, N>& a) {
 }
 
 calc::KitRow own(const calc::KitRow& k) {
-    return calc::KitRow{own(k.nomeKit),         own(k.PotenzaKit),     own(k.AreaI),
-                        own(k.Nstringe),        own(k.TipoM),          own(k.SizeM),
-                        own(k.NmoduliStringa),  own(k.NmoduliTot),     own(k.StringaTensione),
-                        own(k.Inverter),        own(k.PrezzoInverter), own(k.DescStruTER),
-                        own(k.PrezzoStruTerrazzo), own(k.DescStruFAL), own(k.PrezzoStruFalda),
-                        own(k.PrezzoTerrazzo),  own(k.PrezzoFalda)};
+    return calc::KitRow{own(k.nomeKit),
+                        own(k.PotenzaKit),
+                        own(k.AreaI),
+                        own(k.Nstringe),
+                        own(k.TipoM),
+                        own(k.SizeM),
+                        own(k.NmoduliStringa),
+                        own(k.NmoduliTot),
+                        own(k.StringaTensione),
+                        own(k.Inverter),
+                        own(k.PrezzoInverter),
+                        own(k.DescStruTER),
+                        own(k.PrezzoStruTerrazzo),
+                        own(k.DescStruFAL),
+                        own(k.PrezzoStruFalda),
+                        own(k.PrezzoTerrazzo),
+                        own(k.PrezzoFalda)};
 }
 
 [[noreturn]] void refuse(const QString& message) {
@@ -54,8 +65,7 @@ QString keyName(const std::string& key) {
 // A number of the line as the option's text: whole numbers without a point, the rest as
 // written, so that the option's own reading decides.
 QString numberText(const JsonValue& v) {
-    if (std::isfinite(v.number) && v.number == std::floor(v.number) &&
-        std::fabs(v.number) < 1e15) {
+    if (std::isfinite(v.number) && v.number == std::floor(v.number) && std::fabs(v.number) < 1e15) {
         return QString::number(static_cast<long long>(v.number));
     }
     return QString::fromLatin1(v.token.data(), qsizetype(v.token.size()));
@@ -80,7 +90,8 @@ QStringList arguments(const JsonValue& design) {
             args << QStringLiteral("--") + name + QLatin1Char('=') + numberText(v);
         } else if (key == "area" || key == "consumo" || key == "potenza_impegnata") {
             expect(v, K::Number, name, "serve un numero");
-            args << QStringLiteral("--") + QString(name).replace(QLatin1Char('_'), QLatin1Char('-')) +
+            args << QStringLiteral("--") +
+                        QString(name).replace(QLatin1Char('_'), QLatin1Char('-')) +
                         QLatin1Char('=') + numberText(v);
         } else if (key == "linea" || key == "utente" || key == "note") {
             expect(v, K::String, name, "serve un testo");
@@ -91,7 +102,8 @@ QStringList arguments(const JsonValue& design) {
                 const QString what = QStringLiteral("kit ") + keyName(phase);
                 if (pair.kind != K::Array || pair.items.size() != 2 ||
                     pair.items[0].kind != K::Number || pair.items[1].kind != K::Number) {
-                    refuse(QStringLiteral("%1: serve [id, quantità], due numeri interi.").arg(what));
+                    refuse(
+                        QStringLiteral("%1: serve [id, quantità], due numeri interi.").arg(what));
                 }
                 args << QStringLiteral("--kit=") + keyName(phase) + QLatin1Char('=') +
                             numberText(pair.items[0]) + QLatin1Char(':') +
@@ -109,8 +121,7 @@ QStringList arguments(const JsonValue& design) {
                     refuse(QStringLiteral("finanza %1: serve un numero o un testo.")
                                .arg(keyName(parameter)));
                 }
-                args << QStringLiteral("--finanza=") + keyName(parameter) + QLatin1Char('=') +
-                            text;
+                args << QStringLiteral("--finanza=") + keyName(parameter) + QLatin1Char('=') + text;
             }
         } else {
             refuse(QStringLiteral("chiave sconosciuta \"%1\" (sono ammesse localita, superficie, "
@@ -160,8 +171,8 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
     in.irradiation.txtAzimut = fields.txtAzimut;
     in.irradiation.lblKwh = site->texts.lblKwh;
     const std::size_t surface = std::size_t(p.idAlbedo - 1);
-    in.irradiation.gAlbedo = surface < t.surfaces().size() ? t.surfaces()[surface].albedo
-                                                           : t.surfaces().front().albedo;
+    in.irradiation.gAlbedo =
+        surface < t.surfaces().size() ? t.surfaces()[surface].albedo : t.surfaces().front().albedo;
     for (std::size_t i = 0; i < 3; ++i) {
         // The kit list selects position Id - 1; one it does not have shows nothing, which
         // counts as its first entry.
@@ -195,8 +206,8 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
             finance::setParameter(parameters, key, value);
         }
         analysis = finance::analyse(
-            parameters, finance::plantFigures(plant, num::leadingNumber(fields.txtConsumo),
-                                              t.parameters()));
+            parameters,
+            finance::plantFigures(plant, num::leadingNumber(fields.txtConsumo), t.parameters()));
     } catch (const RunError&) {
     }
     appendDesignJson(out, texts, detail, site->provenance, analysis);
@@ -322,7 +333,7 @@ bool runBatch(std::FILE* in, std::FILE* out, const BatchTables& tables, int thre
     }
     std::vector<std::string> results(static_cast<std::size_t>(threads));
 
-    std::string buffer;   // bytes read and not yet taken as lines
+    std::string buffer;    // bytes read and not yet taken as lines
     std::size_t used = 0;  // bytes of `buffer` already taken
     std::vector<std::string_view> lines;
     std::int64_t row = 0;

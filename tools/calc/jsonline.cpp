@@ -57,13 +57,26 @@ private:
             return fail("valore mancante");
         }
         switch (s_[pos_]) {
-        case '{': return object(v, depth);
-        case '[': return array(v, depth);
-        case '"': v.kind = JsonValue::Kind::String; return string(v.text);
-        case 't': v.kind = JsonValue::Kind::Bool; v.flag = true; return literal("true");
-        case 'f': v.kind = JsonValue::Kind::Bool; v.flag = false; return literal("false");
-        case 'n': v.kind = JsonValue::Kind::Null; return literal("null");
-        default: return number(v);
+            case '{':
+                return object(v, depth);
+            case '[':
+                return array(v, depth);
+            case '"':
+                v.kind = JsonValue::Kind::String;
+                return string(v.text);
+            case 't':
+                v.kind = JsonValue::Kind::Bool;
+                v.flag = true;
+                return literal("true");
+            case 'f':
+                v.kind = JsonValue::Kind::Bool;
+                v.flag = false;
+                return literal("false");
+            case 'n':
+                v.kind = JsonValue::Kind::Null;
+                return literal("null");
+            default:
+                return number(v);
         }
     }
 
@@ -166,8 +179,8 @@ private:
         }
         v.kind = JsonValue::Kind::Number;
         v.token = s_.substr(start, pos_ - start);
-        const auto [end, ec] = std::from_chars(v.token.data(), v.token.data() + v.token.size(),
-                                               v.number);
+        const auto [end, ec] =
+            std::from_chars(v.token.data(), v.token.data() + v.token.size(), v.number);
         if (ec == std::errc::result_out_of_range) {
             // Beyond the double range: the options refuse it as too large.
             v.number = v.token.front() == '-' ? -HUGE_VAL : HUGE_VAL;
@@ -248,39 +261,57 @@ private:
                 return fail("testo senza virgolette di chiusura");
             }
             switch (s_[pos_++]) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                char32_t u = 0;
-                if (!unit(u)) {
-                    return false;
-                }
-                if (u >= 0xD800 && u < 0xDC00 && s_.substr(pos_, 2) == "\\u") {
-                    const std::size_t back = pos_;
-                    pos_ += 2;
-                    char32_t low = 0;
-                    if (!unit(low)) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    char32_t u = 0;
+                    if (!unit(u)) {
                         return false;
                     }
-                    if (low >= 0xDC00 && low < 0xE000) {
-                        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                    } else {
-                        pos_ = back;
-                        u = 0xFFFD;
+                    if (u >= 0xD800 && u < 0xDC00 && s_.substr(pos_, 2) == "\\u") {
+                        const std::size_t back = pos_;
+                        pos_ += 2;
+                        char32_t low = 0;
+                        if (!unit(low)) {
+                            return false;
+                        }
+                        if (low >= 0xDC00 && low < 0xE000) {
+                            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            pos_ = back;
+                            u = 0xFFFD;
+                        }
+                    } else if (u >= 0xD800 && u < 0xE000) {
+                        u = 0xFFFD;  // a lone surrogate
                     }
-                } else if (u >= 0xD800 && u < 0xE000) {
-                    u = 0xFFFD;  // a lone surrogate
+                    utf8(out, u);
+                    break;
                 }
-                utf8(out, u);
-                break;
-            }
-            default: --pos_; return fail("sequenza di escape non valida");
+                default:
+                    --pos_;
+                    return fail("sequenza di escape non valida");
             }
         }
     }
