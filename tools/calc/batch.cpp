@@ -170,6 +170,7 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
     in.irradiation.txtTilt = fields.txtTilt;
     in.irradiation.txtAzimut = fields.txtAzimut;
     in.irradiation.lblKwh = site->texts.lblKwh;
+    in.irradiation.site = site->year.get();
     const std::size_t surface = std::size_t(p.idAlbedo - 1);
     in.irradiation.gAlbedo =
         surface < t.surfaces().size() ? t.surfaces()[surface].albedo : t.surfaces().front().albedo;
@@ -205,9 +206,12 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
         for (const auto& [key, value] : options.finanza) {
             finance::setParameter(parameters, key, value);
         }
-        analysis = finance::analyse(
-            parameters,
-            finance::plantFigures(plant, num::leadingNumber(fields.txtConsumo), t.parameters()));
+        const finance::PlantFigures figures =
+            finance::plantFigures(plant, num::leadingNumber(fields.txtConsumo), t.parameters());
+        // Without energy the analysis refuses the design: no need to ask it.
+        if (finance::producesEnergy(figures)) {
+            analysis = finance::analyse(parameters, figures);
+        }
     } catch (const RunError&) {
     }
     appendDesignJson(out, texts, detail, site->provenance, analysis);
@@ -226,7 +230,14 @@ BatchTables::BatchTables(const data::ReferenceTables& tables, FreshWindow fresh,
             siteIndex_.resize(std::size_t(row.id) + 1, -1);
         }
         siteIndex_[std::size_t(row.id)] = int(sites_.size());
-        sites_.push_back(Site{ui::siteTexts(row), provenanceJson(data::sourceOfRow(row))});
+        Site site{ui::siteTexts(row), provenanceJson(data::sourceOfRow(row)), nullptr};
+        try {
+            site.year = std::make_shared<const calc::SiteYear>(
+                calc::siteYearOf(site.texts.lblLatitudine));
+        } catch (const RunError&) {
+            // Left to each design's own run, which meets the fault as the window does.
+        }
+        sites_.push_back(std::move(site));
     }
     for (const data::ReferenceRow& row : tables.surfaces()) {
         surfaces_.push_back(Surface{num::parseSingle(row[QStringLiteral("riflettanza")])});
@@ -259,6 +270,7 @@ BatchTables BatchTables::clone() const {
         copy.texts.lblKwh = own(s.texts.lblKwh);
         copy.texts.lblMj = own(s.texts.lblMj);
         copy.provenance = s.provenance;
+        copy.year = s.year;
         c.sites_.push_back(std::move(copy));
     }
     c.siteIndex_ = siteIndex_;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     struct Site {
         calc::SiteTexts texts;
         std::string provenance;  // the "provenienza" object, JSON
+        // The terms of its latitude, as the irradiation run reads the latitude text (shared
+        // by the copies: plain numbers, never written).
+        std::shared_ptr<const calc::SiteYear> year;
     };
     struct Surface {
         float albedo = 0;  // the reflectance, as selecting the surface sets it

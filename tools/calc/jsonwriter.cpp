@@ -61,7 +61,7 @@ void appendUtf8(std::string& out, char32_t c) {
 
 void appendJsonString(std::string& out, const QString& text) {
     out += '"';
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = s[i];
@@ -82,21 +82,30 @@ void appendJsonString(std::string& out, const QString& text) {
     out += '"';
 }
 
+void JsonWriter::grow(std::size_t n) {
+    const std::size_t capacity = std::max(2 * capacity_, length_ + n + 16384);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (length_ > 0) {
+        std::memcpy(bigger.get(), buffer_.get(), length_);
+    }
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+}
+
 void JsonWriter::key(std::string_view name) {
     separate();
     char* p = room(name.size() + 3);
     *p++ = '"';
-    for (const char c : name) {
-        *p++ = c;
-    }
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
     *p++ = '"';
-    *p++ = ':';
+    *p = ':';
     length_ += name.size() + 3;
     comma_ = false;
 }
 
 void JsonWriter::string(const QString& text) {
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     // Plain ASCII without quotes or escapes, the usual caption, is copied as it is.
     char* p = room(std::size_t(n) + 2);

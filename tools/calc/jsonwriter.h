@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,10 @@ namespace solvan::tools {
 
 class JsonWriter {
 public:
-    // Appends to `out`; the text is complete once the writer is gone.
-    explicit JsonWriter(std::string& out) : out_(out), length_(out.size()) {}
-    ~JsonWriter() { out_.resize(length_); }
+    // Appends to `out` when the writer is gone; meanwhile the text grows in a buffer of its
+    // own, never cleared before it is written.
+    explicit JsonWriter(std::string& out) : out_(out) {}
+    ~JsonWriter() { out_.append(buffer_.get(), length_); }
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
 
@@ -56,22 +59,18 @@ public:
 private:
     // Room for `n` more bytes; the pointer to the first of them.
     char* room(std::size_t n) {
-        if (length_ + n > out_.size()) {
-            // In steps: what is added is cleared first, and the string keeps growing its
-            // storage by doubling.
-            out_.resize(length_ + n + 16384);
+        if (length_ + n > capacity_) {
+            grow(n);
         }
-        return out_.data() + length_;
+        return buffer_.get() + length_;
     }
+    void grow(std::size_t n);
     void put(char c) {
         *room(1) = c;
         ++length_;
     }
     void put(std::string_view s) {
-        char* p = room(s.size());
-        for (const char c : s) {
-            *p++ = c;
-        }
+        std::memcpy(room(s.size()), s.data(), s.size());
         length_ += s.size();
     }
     void separate() {
@@ -92,7 +91,9 @@ private:
     void string(const QString& text);
 
     std::string& out_;
-    std::size_t length_;  // bytes of out_ written; beyond them is room
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t length_ = 0;
     bool comma_ = false;  // a value was written at this level: the next one needs a comma
 };
 

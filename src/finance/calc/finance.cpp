@@ -268,6 +268,10 @@ std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
     return std::nullopt;
 }
 
+bool producesEnergy(const PlantFigures& plant) {
+    return plant.energia > 0 && std::isfinite(plant.energia);
+}
+
 Result analyse(const Parameters& p, const PlantFigures& plant) {
     for (const ParameterInfo& i : parameterTable()) {
         const double v = p.*(i.field);
@@ -276,7 +280,7 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
     if (p.manutenzione && (!std::isfinite(*p.manutenzione) || *p.manutenzione < 0)) {
         refuse(QStringLiteral("Manutenzione annua: l'importo non può essere negativo."));
     }
-    if (!(plant.energia > 0) || !std::isfinite(plant.energia)) {
+    if (!producesEnergy(plant)) {
         refuse(QStringLiteral("Il dimensionamento non produce energia: scegliere almeno un kit "
                               "per calcolare l'analisi finanziaria."));
     }

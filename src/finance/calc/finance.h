@@ -122,6 +122,9 @@ struct Result {
     std::vector<YearFlow> flussi;  // years 0 … anni
 };
 
+// Whether the plant produces energy, without which there is nothing to analyse.
+bool producesEnergy(const PlantFigures& plant);
+
 // The analysis of a design. A design without energy, or parameters out of their ranges, raise
 // RunError(err::InvalidCall) with a plain Italian sentence and no figures.
 Result analyse(const Parameters& parameters, const PlantFigures& plant);

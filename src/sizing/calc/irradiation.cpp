@@ -258,6 +258,10 @@ SiteYear::SiteYear(double latitudeDeg) {
     }
 }
 
+SiteYear siteYearOf(QStringView lblLatitudine) {
+    return SiteYear(readDegrees(lblLatitudine));
+}
+
 PlaneYear::PlaneYear(const SiteYear& site, double tiltDeg, double azimuthDeg, float albedo)
     : site_(&site) {
     const double beta = arith::finite(tiltDeg * kGradi);

@@ -54,6 +54,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -111,6 +112,10 @@ private:
     std::array<Month, 12> months_;
     friend class PlaneYear;
 };
+
+// The terms of a latitude caption, read as the captioned run reads it (a caption without a
+// number is latitude 0).
+SiteYear siteYearOf(QStringView lblLatitudine);
 
 // The plane of the modules at one locality: tilt β in degrees (0 horizontal … 90 vertical),
 // azimuth γ in degrees (-180 … 180, 0 = south, negative toward east; γ and -γ give the same
