@@ -196,8 +196,10 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
     } catch (const RunError&) {
     }
     const calc::PlantState plant = result ? result->state : calc::PlantState{};
+    // The result's texts are taken over, not copied: it is not read again.
     const calc::SizingTexts texts =
-        calc::sizingTexts(site->texts, fields.txtalbedo, in, result ? &*result : nullptr);
+        result ? calc::sizingTexts(site->texts, fields.txtalbedo, in, std::move(*result))
+               : calc::sizingTexts(site->texts, fields.txtalbedo, in, nullptr);
     const calc::DetailTexts detail = calc::detailTexts(plant, t.parameters());
 
     std::optional<finance::Result> analysis;

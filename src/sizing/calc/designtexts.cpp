@@ -24,10 +24,21 @@ QString phaseKitsText(const QString& typed) {
     return typed == QLatin1String("0") ? QStringLiteral("1") : typed;
 }
 
-SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
-                        const DesignResult* result) {
-    static const DesignResult empty;
-    const DesignResult& r = result != nullptr ? *result : empty;
+namespace {
+
+// A text of the result: copied from a result that stays, taken from one that goes.
+template <typename T>
+decltype(auto) take(T& text) {
+    return std::move(text);
+}
+template <typename T>
+const T& take(const T& text) {
+    return text;
+}
+
+template <typename Result>
+SizingTexts textsOf(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
+                    Result&& r) {
     SizingTexts t;
     t.cboCitta = site.cboCitta;
     t.lblAslm = site.lblAslm;
@@ -38,51 +49,64 @@ SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const D
     t.txtTilt = input.irradiation.txtTilt;
     t.txtAzimut = input.irradiation.txtAzimut;
 
-    const IrraResult& irr = r.irradiation;
-    t.lblKwhIncl = irr.lblKwhIncl;
-    t.lblKwSomma = irr.lblKwSomma;
-    t.lblKwhMedia = irr.lblKwhMedia;
-    t.lblMjSomma = irr.lblMjSomma;
-    t.lblMjMedia = irr.lblMjMedia;
-    t.lblsumKwhIncl = irr.lblsumKwhIncl;
-    t.lblmediaKwhIncl = irr.lblmediaKwhIncl;
-    t.lblOreEq = irr.lblOreEq;
+    auto&& irr = take(r.irradiation);
+    t.lblKwhIncl = take(irr.lblKwhIncl);
+    t.lblKwSomma = take(irr.lblKwSomma);
+    t.lblKwhMedia = take(irr.lblKwhMedia);
+    t.lblMjSomma = take(irr.lblMjSomma);
+    t.lblMjMedia = take(irr.lblMjMedia);
+    t.lblsumKwhIncl = take(irr.lblsumKwhIncl);
+    t.lblmediaKwhIncl = take(irr.lblmediaKwhIncl);
+    t.lblOreEq = take(irr.lblOreEq);
 
-    t.txtSize = r.txtSize;
-    t.txtL = r.txtL;
-    t.txtAlfa = r.spacing.txtAlfa;
-    t.txtA = r.spacing.txtA;
-    t.txtD = r.spacing.txtD;
-    t.txtD_L = r.spacing.txtD_L;
+    t.txtSize = take(r.txtSize);
+    t.txtL = take(r.txtL);
+    t.txtAlfa = take(r.spacing.txtAlfa);
+    t.txtA = take(r.spacing.txtA);
+    t.txtD = take(r.spacing.txtD);
+    t.txtD_L = take(r.spacing.txtD_L);
 
     for (std::size_t i = 0; i < 3; ++i) {
         t.cboKitFase[i] = input.kits[i].kit.nomeKit;
         t.txtLinea[i] = input.kits[i].txtLinea;
-        const KitResult& k = r.kits[i];
-        t.txtPotenzaFase[i] = k.txtPotenzaFase;
-        t.txtmq[i] = k.txtmq;
-        t.txtStringeL[i] = k.txtStringeL;
-        t.txtModStringaL[i] = k.txtModStringaL;
-        t.txtModTotL[i] = k.txtModTotL;
-        t.txtTensMPP[i] = k.txtTensMPP;
-        t.txtQtaInv[i] = k.txtQtaInv;
-        t.txtTipoInv[i] = k.txtTipoInv;
-        t.txtTipoM[i] = k.txtTipoM;
-        t.txtSizeM[i] = k.txtSizeM;
-        t.txtEnerFase[i] = r.energy.txtEnerFase[i];
+        auto&& k = take(r.kits[i]);
+        t.txtPotenzaFase[i] = take(k.txtPotenzaFase);
+        t.txtmq[i] = take(k.txtmq);
+        t.txtStringeL[i] = take(k.txtStringeL);
+        t.txtModStringaL[i] = take(k.txtModStringaL);
+        t.txtModTotL[i] = take(k.txtModTotL);
+        t.txtTensMPP[i] = take(k.txtTensMPP);
+        t.txtQtaInv[i] = take(k.txtQtaInv);
+        t.txtTipoInv[i] = take(k.txtTipoInv);
+        t.txtTipoM[i] = take(k.txtTipoM);
+        t.txtSizeM[i] = take(k.txtSizeM);
+        t.txtEnerFase[i] = take(r.energy.txtEnerFase[i]);
     }
     // The totals are those of the last phase's run, which adds up all three.
-    const KitResult& totals = r.kits[2];
-    t.txtPotenzaTot = totals.txtPotenzaTot;
-    t.txtTotalMq = totals.txtTotalMq;
-    t.txtTotalStringe = totals.txtTotalStringe;
-    t.txtTotalModTot = totals.txtTotalModTot;
-    t.txtSumQtaInv = totals.txtSumQtaInv;
-    t.txtEnergiaI = r.energy.txtEnergiaI;
+    auto&& totals = r.kits[2];
+    t.txtPotenzaTot = take(totals.txtPotenzaTot);
+    t.txtTotalMq = take(totals.txtTotalMq);
+    t.txtTotalStringe = take(totals.txtTotalStringe);
+    t.txtTotalModTot = take(totals.txtTotalModTot);
+    t.txtSumQtaInv = take(totals.txtSumQtaInv);
+    t.txtEnergiaI = take(r.energy.txtEnergiaI);
 
     t.lblAttenzione = r.warning.has_value();
-    t.sbStatusBar = r.warning.value_or(QString());
+    t.sbStatusBar = r.warning ? take(*r.warning) : QString();
     return t;
+}
+
+}  // namespace
+
+SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
+                        const DesignResult* result) {
+    static const DesignResult empty;
+    return textsOf(site, txtalbedo, input, result != nullptr ? *result : empty);
+}
+
+SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
+                        DesignResult&& result) {
+    return textsOf(site, txtalbedo, input, result);
 }
 
 DetailTexts detailTexts(const PlantState& plant, const PriceParameters& parameters) {

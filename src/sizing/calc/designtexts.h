@@ -73,6 +73,9 @@ struct SizingTexts {
 // empty, as the window shows it.
 SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
                         const DesignResult* result);
+// The same, taking the result's texts over (the result keeps its figures, not its texts).
+SizingTexts sizingTexts(const SiteTexts& site, const QString& txtalbedo, const DesignInput& input,
+                        DesignResult&& result);
 
 // The composition detail's texts that the plant determines: energies and prices. A price whose
 // sum left the 32-bit range has no text (the field keeps what it showed).
