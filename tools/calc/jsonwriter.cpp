@@ -92,18 +92,6 @@ void JsonWriter::grow(std::size_t n) {
     capacity_ = capacity;
 }
 
-void JsonWriter::key(std::string_view name) {
-    separate();
-    char* p = room(name.size() + 3);
-    *p++ = '"';
-    std::memcpy(p, name.data(), name.size());
-    p += name.size();
-    *p++ = '"';
-    *p = ':';
-    length_ += name.size() + 3;
-    comma_ = false;
-}
-
 void JsonWriter::string(const QString& text) {
     const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();

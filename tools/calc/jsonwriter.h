@@ -29,8 +29,19 @@ public:
     void beginArray() { open('['); }
     void endArray() { close(']'); }
 
-    // The key of the next value; keys are plain ASCII names.
-    void key(std::string_view name);
+    // The key of the next value; keys are plain ASCII names (inline: a literal's length is
+    // known where it is written, and so is the copy).
+    void key(std::string_view name) {
+        separate();
+        char* p = room(name.size() + 3);
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        *p++ = '"';
+        *p = ':';
+        length_ += name.size() + 3;
+        comma_ = false;
+    }
 
     void value(const QString& text);
     void value(std::string_view utf8);  // a UTF-8 text
