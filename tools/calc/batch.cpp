@@ -12,6 +12,7 @@
 #include "tools/calc/jsonwriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -345,7 +346,6 @@ bool runBatch(std::FILE* in, std::FILE* out, const BatchTables& tables, int thre
     for (int i = 1; i < threads; ++i) {
         copies.push_back(tables.clone());
     }
-    std::vector<std::string> results(static_cast<std::size_t>(threads));
 
     std::string buffer;    // bytes read and not yet taken as lines
     std::size_t used = 0;  // bytes of `buffer` already taken
@@ -354,29 +354,36 @@ bool runBatch(std::FILE* in, std::FILE* out, const BatchTables& tables, int thre
     bool end = false;
     bool written = true;
 
+    // The lines of a chunk go in blocks to whichever thread is free (a core busy with other
+    // work holds up only the blocks it took); each block's results are written in order.
+    constexpr std::size_t kBlockLines = 64;
+    std::vector<std::string> blocks((kChunkLines + kBlockLines - 1) / kBlockLines);
     auto compute = [&](std::int64_t firstRow) {
         const std::size_t n = lines.size();
-        const std::size_t share = (n + std::size_t(threads) - 1) / std::size_t(threads);
-        auto part = [&](int k, const BatchTables& t) {
-            std::string& o = results[std::size_t(k)];
-            o.clear();
-            const std::size_t from = std::min(n, std::size_t(k) * share);
-            const std::size_t to = std::min(n, from + share);
-            for (std::size_t i = from; i < to; ++i) {
-                batchLine(lines[i], firstRow + std::int64_t(i), t, o);
-                o += '\n';
+        const std::size_t count = (n + kBlockLines - 1) / kBlockLines;
+        std::atomic<std::size_t> next{0};
+        auto work = [&](const BatchTables& t) {
+            for (std::size_t b = next++; b < count; b = next++) {
+                std::string& o = blocks[b];
+                o.clear();
+                const std::size_t to = std::min(n, (b + 1) * kBlockLines);
+                for (std::size_t i = b * kBlockLines; i < to; ++i) {
+                    batchLine(lines[i], firstRow + std::int64_t(i), t, o);
+                    o += '\n';
+                }
             }
         };
         std::vector<std::thread> workers;
-        for (int k = 1; k < threads && std::size_t(k) * share < n; ++k) {
-            workers.emplace_back(part, k, std::cref(copies[std::size_t(k - 1)]));
+        for (int k = 1; k < threads && std::size_t(k) < count; ++k) {
+            workers.emplace_back(work, std::cref(copies[std::size_t(k - 1)]));
         }
-        part(0, tables);
+        work(tables);
         for (std::thread& w : workers) {
             w.join();
         }
-        for (const std::string& o : results) {
-            if (!o.empty() && std::fwrite(o.data(), 1, o.size(), out) != o.size()) {
+        for (std::size_t b = 0; b < count; ++b) {
+            const std::string& o = blocks[b];
+            if (std::fwrite(o.data(), 1, o.size(), out) != o.size()) {
                 written = false;
             }
         }
