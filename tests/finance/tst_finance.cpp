@@ -3,6 +3,7 @@
 
 #include "finance/calc/finance.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace solvan;
@@ -155,13 +156,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("energy");
         QTest::addColumn<QString>("message");
         QTest::newRow("no energy") << QString() << QString() << 0.0 << u"non produce energia"_qs;
-        QTest::newRow("negative price") << u"prezzo_vendita"_qs << u"-0.1"_qs << 5000.0 << u"tra 0 e 10 €/kWh"_qs;
-        QTest::newRow("share over 100 %") << u"autoconsumo"_qs << u"120"_qs << 5000.0 << u"tra 0 e 100 %"_qs;
-        QTest::newRow("rate at -100 %") << u"tasso"_qs << u"-100"_qs << 5000.0 << u"tra -99 e 100 %"_qs;
+        QTest::newRow("negative price")
+            << u"prezzo_vendita"_qs << u"-0.1"_qs << 5000.0 << u"tra 0 e 10 €/kWh"_qs;
+        QTest::newRow("share over 100 %")
+            << u"autoconsumo"_qs << u"120"_qs << 5000.0 << u"tra 0 e 100 %"_qs;
+        QTest::newRow("rate at -100 %")
+            << u"tasso"_qs << u"-100"_qs << 5000.0 << u"tra -99 e 100 %"_qs;
         QTest::newRow("half a year") << u"anni"_qs << u"2.5"_qs << 5000.0 << u"numero intero"_qs;
-        QTest::newRow("not a number") << u"iva"_qs << u"dieci"_qs << 5000.0 << u"non è un numero"_qs;
+        QTest::newRow("not a number")
+            << u"iva"_qs << u"dieci"_qs << 5000.0 << u"non è un numero"_qs;
         QTest::newRow("unknown key") << u"sconto"_qs << u"5"_qs << 5000.0 << u"sconosciuto"_qs;
-        QTest::newRow("unknown roof") << u"tetto"_qs << u"piano"_qs << 5000.0 << u"falda o terrazzo"_qs;
+        QTest::newRow("unknown roof")
+            << u"tetto"_qs << u"piano"_qs << 5000.0 << u"falda o terrazzo"_qs;
     }
     void refusals() {
         QFETCH(QString, key);
@@ -211,6 +217,60 @@ private Q_SLOTS:
         QTest::newRow("all income") << QList<double>{100, 5} << -1.0;
         // −100 + 230/(1+r) − 132/(1+r)² = 0 at r = 10 % and r = 20 %: the lower one.
         QTest::newRow("two rates") << QList<double>{-100, 230, -132} << 0.10;
+        QTest::newRow("half lost") << QList<double>{-100, 50} << -0.5;
+        QTest::newRow("beyond 1000 %") << QList<double>{-1, 100} << -1.0;
+        QTest::newRow("zeros between") << QList<double>{-100, 0, 121} << 0.10;
+    }
+
+    // The rate is the one found by walking the steps of 0.5 % from −99 % and halving the first
+    // step where the present value changes sign, to the last bit, whatever the flows: an
+    // outlay and returns (one change of sign), a replacement in the middle (three), losses.
+    void internalRateAsWalked() {
+        auto presentValue = [](const std::vector<double>& flows, double rate) {
+            const double x = 1.0 / (1.0 + rate);
+            double v = 0;
+            for (auto it = flows.rbegin(); it != flows.rend(); ++it) {
+                v = v * x + *it;
+            }
+            return v;
+        };
+        auto walk = [&](const std::vector<double>& flows) -> std::optional<double> {
+            double a = -0.99;
+            double va = presentValue(flows, a);
+            if (va == 0) {
+                return a;
+            }
+            for (int k = 1; a < 10.0; ++k) {
+                const double b = std::min(10.0, -0.99 + k * 0.005);
+                const double vb = presentValue(flows, b);
+                if (vb == 0) {
+                    return b;
+                }
+                if ((va < 0) != (vb < 0)) {
+                    double lo = a, hi = b, vlo = va;
+                    while (hi - lo > 1e-9) {
+                        const double mid = 0.5 * (lo + hi);
+                        const double vm = presentValue(flows, mid);
+                        ((vm < 0) == (vlo < 0) ? lo : hi) = mid;
+                        vlo = (vm < 0) == (vlo < 0) ? vm : vlo;
+                    }
+                    return 0.5 * (lo + hi);
+                }
+                a = b;
+                va = vb;
+            }
+            return std::nullopt;
+        };
+        QRandomGenerator random(26);
+        for (int i = 0; i < 300; ++i) {
+            std::vector<double> flows{-(1000.0 + random.bounded(49000.0))};
+            const double income = random.bounded(8500.0) - 500.0;
+            for (int y = 1; y <= 25; ++y) {
+                flows.push_back(income * (1 + 0.01 * y) -
+                                (i % 2 == 0 && y == 12 ? random.bounded(20000.0) : 0.0));
+            }
+            QCOMPARE(internalRateOfReturn(flows), walk(flows));
+        }
     }
     void internalRateEdges() {
         QFETCH(QList<double>, flows);

@@ -224,7 +224,7 @@ std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
         return std::nullopt;
     }
     // The present value is smooth in the rate: walk up from −99 % in steps of 0.5 % and take
-    // the first step where it changes sign, then halve that step down to well below 0.01 %.
+    // the first step where it changes sign, then halve that step.
     constexpr double kLowest = -0.99;
     constexpr double kHighest = 10.0;
     constexpr double kStep = 0.005;
@@ -233,7 +233,59 @@ std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
     if (va == 0) {
         return a;
     }
-    // The steps are evaluated four at a time and then taken one by one, in order.
+    // Halves the step from a to b, where the present value changes sign, down to well below
+    // 0.01 %.
+    auto refine = [&flows](double lo, double hi, double vlo) {
+        while (hi - lo > 1e-9) {
+            const double mid = 0.5 * (lo + hi);
+            const double vm = presentValue(flows, mid);
+            if ((vm < 0) == (vlo < 0)) {
+                lo = mid;
+                vlo = vm;
+            } else {
+                hi = mid;
+            }
+        }
+        return 0.5 * (lo + hi);
+    };
+    // Flows whose sign changes once (an outlay, then returns) balance at one rate only: by
+    // Descartes' rule their present value, a polynomial in 1 / (1 + r), has one positive
+    // root, so the signs along the steps change once. The first step past the change is then
+    // found by halving the range of steps instead of walking it: the same step, the same
+    // values (each computed as the walk computes it), the same rate.
+    int changes = 0;
+    double previous = 0;
+    for (const double f : flows) {
+        if (f != 0) {
+            changes += previous != 0 && (f < 0) != (previous < 0) ? 1 : 0;
+            previous = f;
+        }
+    }
+    if (changes == 1) {
+        auto rateAt = [&](int k) {
+            return k == 0 ? kLowest : std::min(kHighest, kLowest + k * kStep);
+        };
+        auto crossed = [&](double v) { return v == 0 || (v < 0) != (va < 0); };
+        int last = 1;  // the walk's last step, the first at kHighest
+        while (kLowest + last * kStep < kHighest) {
+            ++last;
+        }
+        if (!crossed(presentValue(flows, rateAt(last)))) {
+            return std::nullopt;
+        }
+        int lo = 0;
+        int hi = last;
+        while (hi - lo > 1) {
+            const int mid = (lo + hi) / 2;
+            (crossed(presentValue(flows, rateAt(mid))) ? hi : lo) = mid;
+        }
+        const double b = rateAt(hi);
+        if (presentValue(flows, b) == 0) {
+            return b;
+        }
+        return refine(rateAt(lo), b, lo == 0 ? va : presentValue(flows, rateAt(lo)));
+    }
+    // Otherwise the steps are walked, four evaluated at a time and then taken one by one.
     std::array<double, 4> rates{}, values{};
     for (int k = 1; a < kHighest; ++k) {
         const int lane = (k - 1) % 4;
@@ -249,18 +301,7 @@ std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
             return b;
         }
         if ((va < 0) != (vb < 0)) {
-            double lo = a, hi = b, vlo = va;
-            while (hi - lo > 1e-9) {
-                const double mid = 0.5 * (lo + hi);
-                const double vm = presentValue(flows, mid);
-                if ((vm < 0) == (vlo < 0)) {
-                    lo = mid;
-                    vlo = vm;
-                } else {
-                    hi = mid;
-                }
-            }
-            return 0.5 * (lo + hi);
+            return refine(a, b, va);
         }
         a = b;
         va = vb;
