@@ -156,18 +156,13 @@ private Q_SLOTS:
         QTest::addColumn<double>("energy");
         QTest::addColumn<QString>("message");
         QTest::newRow("no energy") << QString() << QString() << 0.0 << u"non produce energia"_qs;
-        QTest::newRow("negative price")
-            << u"prezzo_vendita"_qs << u"-0.1"_qs << 5000.0 << u"tra 0 e 10 €/kWh"_qs;
-        QTest::newRow("share over 100 %")
-            << u"autoconsumo"_qs << u"120"_qs << 5000.0 << u"tra 0 e 100 %"_qs;
-        QTest::newRow("rate at -100 %")
-            << u"tasso"_qs << u"-100"_qs << 5000.0 << u"tra -99 e 100 %"_qs;
+        QTest::newRow("negative price") << u"prezzo_vendita"_qs << u"-0.1"_qs << 5000.0 << u"tra 0 e 10 €/kWh"_qs;
+        QTest::newRow("share over 100 %") << u"autoconsumo"_qs << u"120"_qs << 5000.0 << u"tra 0 e 100 %"_qs;
+        QTest::newRow("rate at -100 %") << u"tasso"_qs << u"-100"_qs << 5000.0 << u"tra -99 e 100 %"_qs;
         QTest::newRow("half a year") << u"anni"_qs << u"2.5"_qs << 5000.0 << u"numero intero"_qs;
-        QTest::newRow("not a number")
-            << u"iva"_qs << u"dieci"_qs << 5000.0 << u"non è un numero"_qs;
+        QTest::newRow("not a number") << u"iva"_qs << u"dieci"_qs << 5000.0 << u"non è un numero"_qs;
         QTest::newRow("unknown key") << u"sconto"_qs << u"5"_qs << 5000.0 << u"sconosciuto"_qs;
-        QTest::newRow("unknown roof")
-            << u"tetto"_qs << u"piano"_qs << 5000.0 << u"falda o terrazzo"_qs;
+        QTest::newRow("unknown roof") << u"tetto"_qs << u"piano"_qs << 5000.0 << u"falda o terrazzo"_qs;
     }
     void refusals() {
         QFETCH(QString, key);
