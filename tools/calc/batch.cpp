@@ -235,8 +235,8 @@ BatchTables::BatchTables(const data::ReferenceTables& tables, FreshWindow fresh,
         siteIndex_[std::size_t(row.id)] = int(sites_.size());
         Site site{ui::siteTexts(row), provenanceJson(data::sourceOfRow(row)), nullptr};
         try {
-            site.year = std::make_shared<const calc::SiteYear>(
-                calc::siteYearOf(site.texts.lblLatitudine));
+            site.year =
+                std::make_shared<const calc::SiteYear>(calc::siteYearOf(site.texts.lblLatitudine));
         } catch (const RunError&) {
             // Left to each design's own run, which meets the fault as the window does.
         }

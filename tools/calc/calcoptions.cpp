@@ -220,11 +220,12 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
     const bool designOptions = o.localita || o.superficie || o.tilt || o.azimut || o.kit[0] ||
                                o.kit[1] || o.kit[2] || o.potenzaImpegnata || o.consumo || o.area ||
                                o.linea || o.utente || o.note;
-    if (o.batch && (designOptions || o.progetto || o.passi || o.report || o.mappa ||
-                    !o.finanza.isEmpty())) {
-        refuse(QStringLiteral("--batch legge i progetti dallo standard input, uno per riga: non "
-                              "si combina con le opzioni di un progetto, --finanza, --progetto, "
-                              "--passi, --report e --mappa."));
+    if (o.batch &&
+        (designOptions || o.progetto || o.passi || o.report || o.mappa || !o.finanza.isEmpty())) {
+        refuse(
+            QStringLiteral("--batch legge i progetti dallo standard input, uno per riga: non "
+                           "si combina con le opzioni di un progetto, --finanza, --progetto, "
+                           "--passi, --report e --mappa."));
     }
     if (o.progetto && designOptions) {
         refuse(QStringLiteral("--progetto calcola un progetto salvato così com'è: non si combina "
@@ -375,9 +376,9 @@ void restoreEmptyCustomerFields(const CalcOptions& o, const ui::frmUno::Controls
     calc::ResumedFields fields;
     fields.txtPtzaImp = fields.txtConsumo = fields.txtArea = QStringLiteral("0");
     restoreEmptyCustomerFields(o, fields);
-    for (const auto& [field, text] : {std::pair{w.txtPtzaImp, fields.txtPtzaImp},
-                                      std::pair{w.txtConsumo, fields.txtConsumo},
-                                      std::pair{w.txtArea, fields.txtArea}}) {
+    for (const auto& [field, text] :
+         {std::pair{w.txtPtzaImp, fields.txtPtzaImp}, std::pair{w.txtConsumo, fields.txtConsumo},
+          std::pair{w.txtArea, fields.txtArea}}) {
         if (text.isEmpty()) {
             field->setText(text);
         }

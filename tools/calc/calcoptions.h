@@ -73,10 +73,10 @@ double kitCount(const data::ReferenceRow& row);
 
 // What the freshly loaded sizing window shows, which an option left out keeps.
 struct FreshWindow {
-    int localityId = 0;       // the first entry of the locality list
+    int localityId = 0;  // the first entry of the locality list
     QString localityName;
     QString txtTilt, txtAzimut;
-    QStringList surfaces;     // the surface list's entries, "0.2 Erba ..."
+    QStringList surfaces;  // the surface list's entries, "0.2 Erba ..."
 };
 FreshWindow freshWindow(const ui::frmUno::Controls& window);
 
