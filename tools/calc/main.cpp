@@ -8,6 +8,10 @@
 // With --passi, a script of the designer's actions (sizing/designsteps.h) is then replayed on
 // the window, so that any sequence of edits can be checked from outside.
 //
+// With --batch, many designs come on standard input, one JSON object a line (tools/calc/batch.h):
+// each is computed by the same calculations from texts made by the same rules as the window's,
+// without the window, and printed as --json prints it.
+//
 // It reads the database and never writes it, with one exception: a user who has neither settings
 // nor database yet gets them made first, as the program's own first start makes them
 // (data/installation.h), with a note on standard error.
