@@ -166,22 +166,22 @@ Parameters parametersFromTexts(const QList<QPair<QString, QString>>& texts) {
 
 namespace {
 
-// The present values of `flows` at four rates at once: four independent Horner chains, each
+// The present values of `flows` at eight rates at once: eight independent Horner chains, each
 // the very steps of presentValue, so that each value is the same to the last bit.
-std::array<double, 4> presentValues(const std::vector<double>& flows,
-                                    const std::array<double, 4>& rates) {
-    const double x0 = 1.0 / (1.0 + rates[0]);
-    const double x1 = 1.0 / (1.0 + rates[1]);
-    const double x2 = 1.0 / (1.0 + rates[2]);
-    const double x3 = 1.0 / (1.0 + rates[3]);
-    double v0 = 0, v1 = 0, v2 = 0, v3 = 0;
-    for (auto it = flows.rbegin(); it != flows.rend(); ++it) {
-        v0 = v0 * x0 + *it;
-        v1 = v1 * x1 + *it;
-        v2 = v2 * x2 + *it;
-        v3 = v3 * x3 + *it;
+constexpr int kLanes = 8;
+std::array<double, kLanes> presentValues(const std::vector<double>& flows,
+                                         const std::array<double, kLanes>& rates) {
+    std::array<double, kLanes> x{};
+    std::array<double, kLanes> v{};
+    for (int j = 0; j < kLanes; ++j) {
+        x[std::size_t(j)] = 1.0 / (1.0 + rates[std::size_t(j)]);
     }
-    return {v0, v1, v2, v3};
+    for (auto it = flows.rbegin(); it != flows.rend(); ++it) {
+        for (int j = 0; j < kLanes; ++j) {
+            v[std::size_t(j)] = v[std::size_t(j)] * x[std::size_t(j)] + *it;
+        }
+    }
+    return v;
 }
 
 // The yearly factors of the rates, y = 0 … anni: (1 + r)^y for the energy prices, the
@@ -285,12 +285,12 @@ std::optional<double> internalRateOfReturn(const std::vector<double>& flows) {
         }
         return refine(rateAt(lo), b, lo == 0 ? va : presentValue(flows, rateAt(lo)));
     }
-    // Otherwise the steps are walked, four evaluated at a time and then taken one by one.
-    std::array<double, 4> rates{}, values{};
+    // Otherwise the steps are walked, eight evaluated at a time and then taken one by one.
+    std::array<double, kLanes> rates{}, values{};
     for (int k = 1; a < kHighest; ++k) {
-        const int lane = (k - 1) % 4;
+        const int lane = (k - 1) % kLanes;
         if (lane == 0) {
-            for (int j = 0; j < 4; ++j) {
+            for (int j = 0; j < kLanes; ++j) {
                 rates[std::size_t(j)] = std::min(kHighest, kLowest + (k + j) * kStep);
             }
             values = presentValues(flows, rates);
