@@ -12,12 +12,15 @@
 //                        typed over the quantity of a phase; each key is a key event sent to the
 //                        field with the focus, and the time runs until the window's last repaint
 //                        caused by it has been flushed to the X server
+//   locality to yield map  with the map shown, another comune chosen: until the new map is
+//                        painted (50 runs)
 // Keys and clicks go through Qt's event delivery, as those of the X server do; the repaint is the
 // window system's own (xcb backing store), not the offscreen platform's.
 #include "benchsupport.h"
 #include "detail/frmlistino.h"
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
+#include "sizing/yieldmapview.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -208,6 +212,35 @@ std::vector<double> keyToRepaint() {
     return ms;
 }
 
+// With the yield map shown, another locality: from the choice to the new map painted (the
+// planes computed on the worker threads, the image and contours made, the window repainted).
+std::vector<double> localityToMap() {
+    ui::frmUno* w = ui::frmUno::instance();
+    w->show();
+    waitExposed(w);
+    const ui::frmUno::Controls& c = w->controls();
+    c.cmdMappa->click();
+    c.picMappaResa->waitForMap();
+    settle(app()->clock.nsecsElapsed());
+    bool arrived = false;
+    QObject::connect(c.picMappaResa, &ui::YieldMapView::mapChanged, [&arrived] { arrived = true; });
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+        arrived = false;
+        const qint64 start = app()->clock.nsecsElapsed();
+        // Comuni spread over the country: every choice is another site.
+        c.cboCitta->setCurrentIndex((i * 157 + 40) % c.cboCitta->count());
+        while (!arrived) {
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        ms.push_back(settle(start));
+    }
+    c.cmdMappa->click();
+    settle(app()->clock.nsecsElapsed());
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +259,7 @@ int main(int argc, char** argv) {
     print("open sizing window", openSizingWindow());
     print("open detail", openDetail());
     print("key to repaint", keyToRepaint());
+    print("locality to yield map", localityToMap());
     ui::frmListino::unload();
     ui::frmUno::unload();
     glb::gDb.reset();
