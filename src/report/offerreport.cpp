@@ -819,6 +819,14 @@ void selfConsumption(Builder& b, const OfferData& o) {
         "potenza impegnata (ARERA), con un ciclo di carica e scarica della batteria al giorno. "
         "La stima prudente dell'autosufficienza viene da misure su singole abitazioni, i cui "
         "consumi variano più di quelli medi: di solito è qualche punto più bassa."));
+    // The monthly balance the analysis uses (with the battery when there is one).
+    const selfconsumption::Bilancio& shown = s.conBatteria ? *s.conBatteria : s.senza;
+    Block chart;
+    chart.height = 160;
+    chart.paint = [shown](Canvas& c, double x, double y, double w) {
+        paintSelfConsumptionChart(c, shown, QRectF(x, y, w, 160));
+    };
+    b.add(std::move(chart));
     QList<Builder::Row> rows;
     rows << Builder::Row{
         {QStringLiteral("Senza batteria"), percentOf(s.senza.scr), percentOf(s.senza.ssr),
@@ -843,13 +851,6 @@ void selfConsumption(Builder& b, const OfferData& o) {
              {QStringLiteral("Immessa [kWh/anno]"), 1.0},
              {QStringLiteral("Prelevata [kWh/anno]"), 1.0}},
             rows, 7.5);
-    const selfconsumption::Bilancio& shown = s.conBatteria ? *s.conBatteria : s.senza;
-    Block chart;
-    chart.height = 160;
-    chart.paint = [shown](Canvas& c, double x, double y, double w) {
-        paintSelfConsumptionChart(c, shown, QRectF(x, y, w, 160));
-    };
-    b.add(std::move(chart));
 }
 
 void financial(Builder& b, const OfferData& o) {
@@ -876,6 +877,9 @@ void financial(Builder& b, const OfferData& o) {
                                  : formatShort(v, QString(unit) == QStringLiteral("€/kWh") ? 4 : 2);
         if (!unit.isEmpty()) {
             text += QLatin1Char(' ') + unit;
+        }
+        if (QLatin1String(i.key) == QLatin1String("autoconsumo") && r.autoconsumoStimato) {
+            text = QStringLiteral("stimata dal progetto, %1").arg(percentOf(r.autoconsumo));
         }
         params << std::pair{QString::fromUtf8(i.label), text};
     }
