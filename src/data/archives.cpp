@@ -181,8 +181,7 @@ QString nameKey(const QString& name) {
 QStringList referenceColumns(ArchivePage page) {
     switch (page) {
     case ArchivePage::Kits:
-        return {QStringLiteral("IDKitL1"), QStringLiteral("IDKitL2"),
-                QStringLiteral("IDKitL3")};
+        return {QStringLiteral("IDKitL1"), QStringLiteral("IDKitL2"), QStringLiteral("IDKitL3")};
     case ArchivePage::Surfaces:
         return {QStringLiteral("IDalbedo")};
     case ArchivePage::Batteries:

@@ -56,7 +56,6 @@ report::OfferData currentOffer() {
     return offer;
 }
 
-
 void showOfferPreview(QWidget* parent) {
     report::OfferData offer;
     if (!reportFailures([&] { offer = currentOffer(); })) {

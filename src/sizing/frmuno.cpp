@@ -120,18 +120,29 @@ std::optional<data::Battery> frmUno::currentBattery() const {
 }
 
 selfconsumption::Stima frmUno::currentEstimate() const {
-    selfconsumption::Stima none;
     try {
         const auto [in, r] = currentDesign();
+        return estimateOf(in, r);
+    } catch (const RunError& e) {
+        selfconsumption::Stima none;
+        none.motivo = e.description();
+        return none;
+    }
+}
+
+selfconsumption::Stima frmUno::estimateOf(const calc::DesignInput& in,
+                                          const calc::DesignResult& r) const {
+    try {
         const std::optional<data::Battery> battery = currentBattery();
         return selfconsumption::stimaAutoconsumo(selfconsumption::ingressoDelProgetto(
             in, r, num::leadingNumber(c_.lblLongitudine->text()),
             battery ? std::optional(batteriaOf(*battery)) : std::nullopt,
             selfconsumption::annoCorrente()));
     } catch (const RunError& e) {
+        selfconsumption::Stima none;
         none.motivo = e.description();
+        return none;
     }
-    return none;
 }
 
 frmUno::frmUno(QWidget* parent) : QDialog(parent) {
@@ -575,16 +586,7 @@ void frmUno::recompute() {
         throw;
     }
     // The estimate of this design; one the method cannot make only says why.
-    estimate_ = {};
-    try {
-        const std::optional<data::Battery> battery = currentBattery();
-        estimate_ = selfconsumption::stimaAutoconsumo(selfconsumption::ingressoDelProgetto(
-            lastInput_, r, num::leadingNumber(c_.lblLongitudine->text()),
-            battery ? std::optional(batteriaOf(*battery)) : std::nullopt,
-            selfconsumption::annoCorrente()));
-    } catch (const RunError& e) {
-        estimate_.motivo = e.description();
-    }
+    estimate_ = estimateOf(lastInput_, r);
     showDesign(r);
 }
 

@@ -199,6 +199,10 @@ private:
     // Procedures.
     void fillSurfaces();
     void fillBatteries();
+    // The estimate of a computed design with the chosen battery; none (and why) when the
+    // method cannot take it.
+    selfconsumption::Stima estimateOf(const calc::DesignInput& in,
+                                      const calc::DesignResult& r) const;
     void showEstimate();
     void fillKits();
     void fillLocalities();

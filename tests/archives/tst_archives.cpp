@@ -339,10 +339,11 @@ void TestArchives::setupExportsAndReplacesTables() {
     {
         QFile f(first + QStringLiteral("/batterie.csv"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("id,nome,capacita_kwh,potenza_kw,rendimento,prezzo\n"
-                "1,Batteria litio 5 kWh,5,2.5,90,2900\n"
-                "3,Batteria litio 15 kWh,15,6,90,7500\n"
-                ",Accumulo 8 kWh,8,4,92,4600\n");
+        f.write(
+            "id,nome,capacita_kwh,potenza_kw,rendimento,prezzo\n"
+            "1,Batteria litio 5 kWh,5,2.5,90,2900\n"
+            "3,Batteria litio 15 kWh,15,6,90,7500\n"
+            ",Accumulo 8 kWh,8,4,92,4600\n");
     }
     QCOMPARE(setup({QStringLiteral("--batterie"), first + QStringLiteral("/batterie.csv")}), 0);
     QCOMPARE(setup({QStringLiteral("--esporta"), second}), 0);
@@ -367,8 +368,8 @@ void TestArchives::setupExportsAndReplacesTables() {
                     QStringLiteral("--prezzi"), first + QStringLiteral("/prezzi.csv")}),
              0);
     QCOMPARE(setup({QStringLiteral("--esporta"), second}), 0);
-    for (const char* name : {"kit.csv", "superfici.csv", "prezzi.csv", "localita.csv",
-                             "batterie.csv"}) {
+    for (const char* name :
+         {"kit.csv", "superfici.csv", "prezzi.csv", "localita.csv", "batterie.csv"}) {
         QCOMPARE(bytes(second + QLatin1Char('/') + QLatin1String(name)),
                  bytes(first + QLatin1Char('/') + QLatin1String(name)));
     }

@@ -308,7 +308,8 @@ void tst_Report::selfConsumptionPage() {
         QStringLiteral("Con Batteria litio 10 kWh ") + pc(s.conBatteria->scr) + QLatin1Char(' ') +
             pc(s.conBatteria->ssr) + QLatin1Char(' ') + pc(*s.prudente.ssrConBatteria),
         QStringLiteral("kWh al mese"),
-        QStringLiteral("Quota autoconsumata: ") + pc(s.conBatteria->scr) + QStringLiteral(" (stimata)"),
+        QStringLiteral("Quota autoconsumata: ") + pc(s.conBatteria->scr) +
+            QStringLiteral(" (stimata)"),
         QStringLiteral("Batteria (IVA inclusa): 5.940,00 €"),
         QStringLiteral("Rientro della sola batteria"),
     };
@@ -319,8 +320,8 @@ void tst_Report::selfConsumptionPage() {
     OfferData none = offer;
     calc::DesignInput noConsumption = in;
     noConsumption.txtConsumo.clear();
-    none.autoconsumo = selfconsumption::stimaAutoconsumo(
-        selfconsumption::ingressoDelProgetto(noConsumption, r, offer.longitudine, std::nullopt, 2026));
+    none.autoconsumo = selfconsumption::stimaAutoconsumo(selfconsumption::ingressoDelProgetto(
+        noConsumption, r, offer.longitudine, std::nullopt, 2026));
     QVERIFY(!none.autoconsumo.disponibile);
     QVERIFY2(writeOfferPdf(none, pdf, &error), qPrintable(error));
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Manca il consumo annuo del cliente")));

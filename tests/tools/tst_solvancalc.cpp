@@ -165,11 +165,12 @@ private Q_SLOTS:
         QTest::newRow("too large for a single")
             << QStringList{QStringLiteral("--potenza-impegnata"), QStringLiteral("1e39")}
             << QStringLiteral("--potenza-impegnata: valore troppo grande");
-        QTest::newRow("unknown battery") << QStringList{QStringLiteral("--batteria"), QStringLiteral("9")}
-                                         << QStringLiteral("--batteria: nessuna batteria con Id 9");
+        QTest::newRow("unknown battery")
+            << QStringList{QStringLiteral("--batteria"), QStringLiteral("9")}
+            << QStringLiteral("--batteria: nessuna batteria con Id 9");
         QTest::newRow("battery of a saved project")
-            << QStringList{QStringLiteral("--progetto"), QStringLiteral("1"), QStringLiteral("--batteria"),
-                           QStringLiteral("1")}
+            << QStringList{QStringLiteral("--progetto"), QStringLiteral("1"),
+                           QStringLiteral("--batteria"), QStringLiteral("1")}
             << QStringLiteral("--progetto calcola un progetto salvato così com'è");
         QTest::newRow("more modules than the phase can count")
             << QStringList{QStringLiteral("--kit"), QStringLiteral("L1=6:5000")}
@@ -419,9 +420,12 @@ private Q_SLOTS:
     void selfConsumption_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("battery");
-        const QStringList design{QStringLiteral("--kit"), QStringLiteral("L1=6:1"),
-                                 QStringLiteral("--consumo"), QStringLiteral("2700"),
-                                 QStringLiteral("--potenza-impegnata"), QStringLiteral("3")};
+        const QStringList design{QStringLiteral("--kit"),
+                                 QStringLiteral("L1=6:1"),
+                                 QStringLiteral("--consumo"),
+                                 QStringLiteral("2700"),
+                                 QStringLiteral("--potenza-impegnata"),
+                                 QStringLiteral("3")};
         QTest::newRow("without a battery") << design << false;
         QTest::newRow("with 10 kWh")
             << design + QStringList{QStringLiteral("--batteria"), QStringLiteral("2")} << true;
@@ -435,7 +439,10 @@ private Q_SLOTS:
         QCOMPARE(QStringList(a.keys()),
                  (QStringList{QStringLiteral("con_batteria"), QStringLiteral("prudente"),
                               QStringLiteral("senza")}));
-        const double energy = f[QStringLiteral("flussi")].toArray()[1].toObject()[QStringLiteral("energia")].toDouble();
+        const double energy = f[QStringLiteral("flussi")]
+                                  .toArray()[1]
+                                  .toObject()[QStringLiteral("energia")]
+                                  .toDouble();
         std::vector<QJsonObject> balances{a[QStringLiteral("senza")].toObject()};
         if (battery) {
             balances.push_back(a[QStringLiteral("con_batteria")].toObject());
@@ -476,23 +483,30 @@ private Q_SLOTS:
         QCOMPARE(f[QStringLiteral("quota_autoconsumo")].toDouble(),
                  balances.back()[QStringLiteral("scr")].toDouble());
         if (battery) {
-            QVERIFY(cautious[QStringLiteral("con_batteria")].toObject()[QStringLiteral("ssr")].toDouble() <=
-                    balances[1][QStringLiteral("ssr")].toDouble());
+            QVERIFY(cautious[QStringLiteral("con_batteria")]
+                        .toObject()[QStringLiteral("ssr")]
+                        .toDouble() <= balances[1][QStringLiteral("ssr")].toDouble());
             QVERIFY(balances[1][QStringLiteral("scr")].toDouble() >
                     balances[0][QStringLiteral("scr")].toDouble() + 0.15);
             const QJsonObject b = f[QStringLiteral("batteria")].toObject();
             QVERIFY(qAbs(b[QStringLiteral("investimento")].toDouble() - 5400 * 1.10) < 1e-6);
             QVERIFY(b[QStringLiteral("risparmio")].toDouble() > 0);
-            QVERIFY(b[QStringLiteral("rientro_anni")].isDouble() || b[QStringLiteral("rientro_anni")].isNull());
+            QVERIFY(b[QStringLiteral("rientro_anni")].isDouble() ||
+                    b[QStringLiteral("rientro_anni")].isNull());
         } else {
             QVERIFY(f[QStringLiteral("batteria")].isNull());
         }
 
         // A share given on the command line is the designer's.
-        const QJsonObject hand = json(args + QStringList{QStringLiteral("--finanza"),
-                                                         QStringLiteral("autoconsumo=50")});
-        QCOMPARE(hand[QStringLiteral("finanza")].toObject()[QStringLiteral("quota_stimata")].toBool(), false);
-        QCOMPARE(hand[QStringLiteral("finanza")].toObject()[QStringLiteral("quota_autoconsumo")].toDouble(), 0.5);
+        const QJsonObject hand =
+            json(args + QStringList{QStringLiteral("--finanza"), QStringLiteral("autoconsumo=50")});
+        QCOMPARE(
+            hand[QStringLiteral("finanza")].toObject()[QStringLiteral("quota_stimata")].toBool(),
+            false);
+        QCOMPARE(hand[QStringLiteral("finanza")]
+                     .toObject()[QStringLiteral("quota_autoconsumo")]
+                     .toDouble(),
+                 0.5);
     }
 
     // No consumption, no estimate: the object is null and the analysis keeps the share given
@@ -517,7 +531,8 @@ private Q_SLOTS:
         QFile::remove(copy);
         QVERIFY(QFile::copy(sandbox_.databasePath(), copy));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
             db.setDatabaseName(copy);
             QVERIFY(db.open());
             QSqlQuery q(db);
@@ -526,12 +541,17 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
-        const Run r = run({QStringLiteral("--json"), QStringLiteral("--progetto"), QStringLiteral("1")}, copy);
+        const Run r = run(
+            {QStringLiteral("--json"), QStringLiteral("--progetto"), QStringLiteral("1")}, copy);
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
-        QVERIFY(o[QStringLiteral("autoconsumo")].toObject()[QStringLiteral("con_batteria")].isObject());
-        QVERIFY(qAbs(o[QStringLiteral("finanza")].toObject()[QStringLiteral("batteria")].toObject()
-                         [QStringLiteral("investimento")].toDouble() - 7500 * 1.10) < 1e-6);
+        QVERIFY(
+            o[QStringLiteral("autoconsumo")].toObject()[QStringLiteral("con_batteria")].isObject());
+        QVERIFY(qAbs(o[QStringLiteral("finanza")]
+                         .toObject()[QStringLiteral("batteria")]
+                         .toObject()[QStringLiteral("investimento")]
+                         .toDouble() -
+                     7500 * 1.10) < 1e-6);
     }
 
     // The offer of a saved project, written headless: a real PDF whose text holds the figures.

@@ -6,8 +6,8 @@
 
 #include <QBarSeries>
 #include <QBarSet>
-#include <QCheckBox>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +171,8 @@ private Q_SLOTS:
                      QStringLiteral("Nessuna stima dell'autoconsumo: Manca il consumo annuo")),
                  qPrintable(f.controls().lblStima->text()));
         QCOMPARE(f.controls().lblRisparmioBatteria->text(), QStringLiteral("non stimabile"));
-        QVERIFY(f.controls().chtMensile->chart()->title().contains(QStringLiteral("nessuna stima")));
+        QVERIFY(
+            f.controls().chtMensile->chart()->title().contains(QStringLiteral("nessuna stima")));
     }
 
     void noEnergyNoFigures() {

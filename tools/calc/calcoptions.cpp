@@ -3,8 +3,8 @@
 #include "core/numbers.h"
 #include "core/runerror.h"
 #include "data/batteries.h"
-#include "finance/calc/finance.h"
 #include "data/referencetables.h"
+#include "finance/calc/finance.h"
 #include "shell/sharedstate.h"
 
 #include <QComboBox>

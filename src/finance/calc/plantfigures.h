@@ -2,8 +2,8 @@
 // the sizing window leaves (the same the composition detail prices).
 #pragma once
 
-#include "finance/calc/finance.h"
 #include "detail/calc/prices.h"
+#include "finance/calc/finance.h"
 #include "selfconsumption/calc/selfconsumption.h"
 #include "sizing/calc/plantstate.h"
 
