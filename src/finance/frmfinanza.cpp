@@ -277,7 +277,8 @@ void frmFinanza::buildLayout() {
     layout->addLayout(top);
     layout->addWidget(c_.tblFlussi, 1);
     layout->addLayout(buttons);
-    resize(1180, 760);
+    // A 1366 x 768 screen less the title bar and a panel.
+    resize(1240, 730);
 }
 
 void frmFinanza::parameterEdited(const QString& key) {

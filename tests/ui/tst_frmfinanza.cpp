@@ -175,6 +175,16 @@ private Q_SLOTS:
             f.controls().chtMensile->chart()->title().contains(QStringLiteral("nessuna stima")));
     }
 
+    // With the monthly chart and the battery's lines it still fits a 1366 × 768 screen.
+    void windowFitsASmallScreen() {
+        homeWithBattery();
+        ui::frmFinanza f;
+        const QSize hint = f.minimumSizeHint();
+        QVERIFY2(hint.width() <= 1366 && hint.height() <= 740,
+                 qPrintable(QStringLiteral("%1x%2").arg(hint.width()).arg(hint.height())));
+        QVERIFY2(f.height() <= 740, qPrintable(QString::number(f.height())));
+    }
+
     void noEnergyNoFigures() {
         ui::frmUno::instance();  // a fresh design: no kit on any phase
         ui::frmFinanza f;
