@@ -2,8 +2,9 @@
 
 #include "core/numbers.h"
 #include "core/runerror.h"
-#include "finance/calc/finance.h"
+#include "data/batteries.h"
 #include "data/referencetables.h"
+#include "finance/calc/finance.h"
 #include "shell/sharedstate.h"
 
 #include <QComboBox>
@@ -89,6 +90,7 @@ QString calcUsage() {
         "  --linea M|T               linea monofase o trifase\n"
         "  --utente TESTO            nome dell'utente\n"
         "  --note TESTO              note\n"
+        "  --batteria ID             batteria dell'archivio Batterie (0 = nessuna)\n"
         "  --progetto ID             calcola il progetto salvato con questo numero (id)\n"
         "  --finanza CHIAVE=VALORE   parametro dell'analisi finanziaria (ripetibile; percentuali\n"
         "                            come numeri, es. iva=10; vedere il README)\n"
@@ -173,6 +175,8 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
                 refuse(QStringLiteral("--linea: indicare M (monofase) o T (trifase)."));
             }
             o.linea = line;
+        } else if (name == QLatin1String("--batteria")) {
+            o.batteria = wholeNumber(name, take(), 0, 2147483647);
         } else if (name == QLatin1String("--utente")) {
             o.utente = take();
         } else if (name == QLatin1String("--note")) {
@@ -213,7 +217,7 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
     }
     const bool designOptions = o.localita || o.superficie || o.tilt || o.azimut || o.kit[0] ||
                                o.kit[1] || o.kit[2] || o.potenzaImpegnata || o.consumo || o.area ||
-                               o.linea || o.utente || o.note;
+                               o.linea || o.utente || o.note || o.batteria;
     if (o.progetto && designOptions) {
         refuse(QStringLiteral("--progetto calcola un progetto salvato così com'è: non si combina "
                               "con le opzioni del progetto."));
@@ -263,6 +267,13 @@ void checkAgainstTables(const CalcOptions& o, const data::ReferenceTables& table
     }
 }
 
+void checkBattery(const CalcOptions& o, QSqlDatabase& db) {
+    if (o.batteria && *o.batteria != 0 && !data::findBattery(db, *o.batteria)) {
+        refuse(QStringLiteral("--batteria: nessuna batteria con Id %1 nell'archivio Batterie.")
+                   .arg(*o.batteria));
+    }
+}
+
 void loadCurrentProject(const CalcOptions& o, const ui::frmUno::Controls& w) {
     using namespace glb;
     emptyCurrentProject();
@@ -288,6 +299,7 @@ void loadCurrentProject(const CalcOptions& o, const ui::frmUno::Controls& w) {
     gLineaMT = o.linea.value_or(QString());
     gUtente = o.utente.value_or(QString());
     gNote = o.note.value_or(QString());
+    gIDBatteria = o.batteria.value_or(0);
 }
 
 void restoreEmptyCustomerFields(const CalcOptions& o, const ui::frmUno::Controls& w) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,7 @@ struct CalcOptions {
     std::optional<float> potenzaImpegnata;
     std::optional<std::int32_t> consumo;
     std::optional<std::int16_t> area;
+    std::optional<std::int32_t> batteria;  // Id in Batterie, 0: none
     std::optional<QString> linea, utente, note;
     std::optional<std::int32_t> progetto;  // a saved project instead of the design options
     std::optional<QString> passi;          // a script of actions to replay, "-" = stdin
@@ -53,6 +55,8 @@ QString calcUsage();
 
 // Refuses a locality, surface or kit the database does not hold (RunError with a message).
 void checkAgainstTables(const CalcOptions& options, const data::ReferenceTables& tables);
+// Refuses a battery the catalogue does not hold.
+void checkBattery(const CalcOptions& options, QSqlDatabase& db);
 
 // Fills the current project of the shared state from the options, taking what the freshly
 // loaded window shows for every option left out.

@@ -28,6 +28,17 @@ QJsonValue financeJson(const std::optional<finance::Result>& r) {
     o[QStringLiteral("rientro_anni")] = orNull(r->rientro);
     o[QStringLiteral("rientro_attualizzato_anni")] = orNull(r->rientro_attualizzato);
     o[QStringLiteral("lcoe")] = r->lcoe;
+    o[QStringLiteral("quota_autoconsumo")] = r->autoconsumo;
+    o[QStringLiteral("quota_stimata")] = r->autoconsumoStimato;
+    if (r->batteria) {
+        o[QStringLiteral("batteria")] =
+            QJsonObject{{QStringLiteral("investimento"), r->batteria->investimento},
+                        {QStringLiteral("risparmio"), orNull(r->batteria->risparmio)},
+                        {QStringLiteral("rientro_anni"), orNull(r->batteria->rientro)},
+                        {QStringLiteral("van"), orNull(r->batteria->van)}};
+    } else {
+        o[QStringLiteral("batteria")] = QJsonValue(QJsonValue::Null);
+    }
     QJsonArray flows;
     for (const finance::YearFlow& f : r->flussi) {
         QJsonObject y;
@@ -47,6 +58,59 @@ QJsonValue financeJson(const std::optional<finance::Result>& r) {
     }
     o[QStringLiteral("flussi")] = flows;
     return o;
+}
+
+namespace {
+
+QJsonObject balanceJson(const selfconsumption::Bilancio& b) {
+    QJsonArray months;
+    for (const selfconsumption::Flussi& f : b.mesi) {
+        months.append(QJsonObject{{QStringLiteral("produzione"), f.produzione},
+                                  {QStringLiteral("autoconsumata"), f.autoconsumata},
+                                  {QStringLiteral("immessa"), f.immessa},
+                                  {QStringLiteral("prelevata"), f.prelevata},
+                                  {QStringLiteral("perdite"), f.perdite}});
+    }
+    return QJsonObject{{QStringLiteral("scr"), b.scr},
+                       {QStringLiteral("ssr"), b.ssr},
+                       {QStringLiteral("mesi"), months}};
+}
+
+}  // namespace
+
+QJsonValue selfConsumptionJson(const selfconsumption::Stima& s) {
+    if (!s.disponibile) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    const QJsonValue null(QJsonValue::Null);
+    return QJsonObject{
+        {QStringLiteral("senza"), balanceJson(s.senza)},
+        {QStringLiteral("con_batteria"),
+         s.conBatteria ? QJsonValue(balanceJson(*s.conBatteria)) : null},
+        {QStringLiteral("prudente"),
+         QJsonObject{
+             {QStringLiteral("senza"), QJsonObject{{QStringLiteral("ssr"), s.prudente.ssrSenza}}},
+             {QStringLiteral("con_batteria"),
+              s.prudente.ssrConBatteria
+                  ? QJsonValue(QJsonObject{{QStringLiteral("ssr"), *s.prudente.ssrConBatteria}})
+                  : null}}}};
+}
+
+QString selfConsumptionReport(const selfconsumption::Stima& s) {
+    QString out = QStringLiteral("\nAUTOCONSUMO STIMATO\n");
+    if (!s.disponibile) {
+        return out + QStringLiteral("  Nessuna stima: ") + s.motivo + QLatin1Char('\n');
+    }
+    auto pc = [](double v) { return QStringLiteral("%1 %").arg(v * 100, 0, 'f', 1); };
+    out += QStringLiteral("  Senza batteria:  autoconsumo %1, autosufficienza %2 (prudente %3)\n")
+               .arg(pc(s.senza.scr), pc(s.senza.ssr), pc(s.prudente.ssrSenza));
+    if (s.conBatteria) {
+        out +=
+            QStringLiteral("  Con batteria:    autoconsumo %1, autosufficienza %2 (prudente %3)\n")
+                .arg(pc(s.conBatteria->scr), pc(s.conBatteria->ssr),
+                     pc(s.prudente.ssrConBatteria.value_or(0)));
+    }
+    return out;
 }
 
 QJsonValue yieldMapJson(const calc::YieldMap& map) {
@@ -88,6 +152,19 @@ QString financeReport(const std::optional<finance::Result>& r, const QString& wh
     out += QStringLiteral("  Tempo di rientro:            %1\n").arg(years(r->rientro));
     out += QStringLiteral("  Rientro attualizzato:        %1\n").arg(years(r->rientro_attualizzato));
     out += QStringLiteral("  LCOE:                        %1 €/kWh\n").arg(r->lcoe, 0, 'f', 3);
+    out +=
+        QStringLiteral("  Quota autoconsumata:         %1 % (%2)\n")
+            .arg(r->autoconsumo * 100, 0, 'f', 1)
+            .arg(r->autoconsumoStimato ? QStringLiteral("stimata") : QStringLiteral("impostata"));
+    if (r->batteria) {
+        out +=
+            QStringLiteral("  Batteria (IVA inclusa):      %1 €, risparmio in più %2, rientro %3\n")
+                .arg(r->batteria->investimento, 0, 'f', 0)
+                .arg(r->batteria->risparmio
+                         ? QStringLiteral("%1 €/anno").arg(*r->batteria->risparmio, 0, 'f', 0)
+                         : QStringLiteral("non stimato"))
+                .arg(years(r->batteria->rientro));
+    }
     out += QStringLiteral("  Aliquote, prezzi e incentivi sono indicativi: verificarli con le "
                           "regole in vigore.\n");
     return out;

@@ -157,6 +157,7 @@ int main(int argc, char* argv[]) {
         glb::gModoPro = glb::kModoAT;
         tools::checkAgainstTables(options,
                                   data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic));
+        tools::checkBattery(options, glb::gDb->sql());
     } catch (const RunError& e) {
         return fail(e.description());
     }
@@ -258,7 +259,10 @@ int main(int argc, char* argv[]) {
     } catch (const RunError& e) {
         return fail(e.description());
     }
-    QJsonObject extra{{QStringLiteral("finanza"), tools::financeJson(analysis)}};
+    // The self-consumption estimate of the design shown, with its battery.
+    const selfconsumption::Stima estimate = window->currentEstimate();
+    QJsonObject extra{{QStringLiteral("finanza"), tools::financeJson(analysis)},
+                      {QStringLiteral("autoconsumo"), tools::selfConsumptionJson(estimate)}};
     if (options.mappa) {
         // The yield map of the locality and surface shown, as the window's map computes it.
         const ui::frmUno::Controls& c = window->controls();
@@ -278,7 +282,7 @@ int main(int argc, char* argv[]) {
         options.json
             ? tools::jsonReport(window->controls(), detail->controls(), source, extra)
             : tools::readableReport(window->controls(), detail->controls(), source) +
-                  tools::financeReport(analysis, whyNone);
+                  tools::selfConsumptionReport(estimate) + tools::financeReport(analysis, whyNone);
     std::fputs(qUtf8Printable(out), stdout);
     return reported ? 3 : 0;
 }

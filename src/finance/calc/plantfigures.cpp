@@ -20,4 +20,17 @@ PlantFigures plantFigures(const calc::PlantState& plant, double consumo,
     return f;
 }
 
+void applyEstimate(PlantFigures& f, double prezzoBatteria, const selfconsumption::Stima& stima) {
+    f.prezzoBatteria = prezzoBatteria;
+    if (!stima.disponibile) {
+        f.autoconsumoStimato.reset();
+        f.autoconsumoStimatoSenza.reset();
+        f.motivoStima = stima.motivo;
+        return;
+    }
+    f.autoconsumoStimatoSenza = stima.senza.scr;
+    f.autoconsumoStimato = stima.conBatteria ? stima.conBatteria->scr : stima.senza.scr;
+    f.motivoStima.clear();
+}
+
 }  // namespace solvan::finance
