@@ -308,7 +308,9 @@ void tst_Report::selfConsumptionPage() {
         QStringLiteral("Con Batteria litio 10 kWh ") + pc(s.conBatteria->scr) + QLatin1Char(' ') +
             pc(s.conBatteria->ssr) + QLatin1Char(' ') + pc(*s.prudente.ssrConBatteria),
         QStringLiteral("kWh al mese"),
-        QStringLiteral("Quota autoconsumata: ") + pc(s.conBatteria->scr) +
+        QStringLiteral("Quota autoconsumata: ") +
+            pc((s.conBatteria->anno.autoconsumata - s.conBatteria->anno.perdite) /
+               s.conBatteria->anno.produzione) +
             QStringLiteral(" (stimata)"),
         QStringLiteral("Batteria (IVA inclusa): 5.940,00 €"),
         QStringLiteral("Rientro della sola batteria"),

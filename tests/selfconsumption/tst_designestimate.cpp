@@ -107,7 +107,10 @@ private Q_SLOTS:
         finance::PlantFigures f;
         finance::applyEstimate(f, 3000, s);
         QCOMPARE(f.prezzoBatteria, 3000.0);
-        QCOMPARE(f.autoconsumoStimato.value_or(-1), s.conBatteria->scr);
+        // Net of the battery's losses: what is no longer bought.
+        const selfconsumption::Flussi& y = s.conBatteria->anno;
+        QCOMPARE(f.autoconsumoStimato.value_or(-1), (y.autoconsumata - y.perdite) / y.produzione);
+        QVERIFY(y.perdite > 0 && *f.autoconsumoStimato < s.conBatteria->scr);
         QCOMPARE(f.autoconsumoStimatoSenza.value_or(-1), s.senza.scr);
         QVERIFY(*f.autoconsumoStimato > *f.autoconsumoStimatoSenza);
         // Cautious never above the estimate.

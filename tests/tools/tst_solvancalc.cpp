@@ -480,8 +480,15 @@ private Q_SLOTS:
         QCOMPARE(cautious[QStringLiteral("con_batteria")].isNull(), !battery);
         // The analysis takes the estimate with the battery, and its price.
         QCOMPARE(f[QStringLiteral("quota_stimata")].toBool(), true);
-        QCOMPARE(f[QStringLiteral("quota_autoconsumo")].toDouble(),
-                 balances.back()[QStringLiteral("scr")].toDouble());
+        // Net of the battery's losses: the energy no longer bought.
+        double produced = 0, used = 0, losses = 0;
+        for (const QJsonValue m : balances.back()[QStringLiteral("mesi")].toArray()) {
+            produced += m[QStringLiteral("produzione")].toDouble();
+            used += m[QStringLiteral("autoconsumata")].toDouble();
+            losses += m[QStringLiteral("perdite")].toDouble();
+        }
+        QVERIFY(qAbs(f[QStringLiteral("quota_autoconsumo")].toDouble() - (used - losses) / produced) <
+                1e-12);
         if (battery) {
             QVERIFY(cautious[QStringLiteral("con_batteria")]
                         .toObject()[QStringLiteral("ssr")]

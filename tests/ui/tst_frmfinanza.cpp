@@ -112,7 +112,8 @@ private Q_SLOTS:
             QVERIFY(f.controls().chkStima->isChecked());
             QLineEdit* share = f.controls().parametri.at(QStringLiteral("autoconsumo"));
             QVERIFY(share->isReadOnly());
-            QCOMPARE(f.result()->autoconsumo, estimate.conBatteria->scr);
+            const selfconsumption::Flussi& y = estimate.conBatteria->anno;
+            QCOMPARE(f.result()->autoconsumo, (y.autoconsumata - y.perdite) / y.produzione);
             QVERIFY(f.result()->autoconsumoStimato);
             QVERIFY(f.controls().lblStima->text().startsWith(
                 QStringLiteral("Quota autoconsumata stimata dal progetto, con la batteria")));
@@ -153,7 +154,8 @@ private Q_SLOTS:
             QVERIFY(!f.controls().chkStima->isChecked());
             QCOMPARE(f.result()->autoconsumo, 0.5);
             f.controls().chkStima->setChecked(true);
-            QCOMPARE(f.result()->autoconsumo, estimate.conBatteria->scr);
+            const selfconsumption::Flussi& y = estimate.conBatteria->anno;
+            QCOMPARE(f.result()->autoconsumo, (y.autoconsumata - y.perdite) / y.produzione);
             f.cmdOK_Click();
         }
         QVERIFY(!glb::gFinanza.autoconsumo_manuale);

@@ -28,8 +28,15 @@ void applyEstimate(PlantFigures& f, double prezzoBatteria, const selfconsumption
         f.motivoStima = stima.motivo;
         return;
     }
-    f.autoconsumoStimatoSenza = stima.senza.scr;
-    f.autoconsumoStimato = stima.conBatteria ? stima.conBatteria->scr : stima.senza.scr;
+    // What the analysis prices is the plant's energy that takes the place of energy bought:
+    // through a battery, what it delivers, not what it stored. The difference, the battery's
+    // round-trip losses (about 100 kWh a year for 10 kWh at 90 %), is neither bought nor sold.
+    auto displaced = [](const selfconsumption::Bilancio& b) {
+        return b.anno.produzione > 0 ? (b.anno.autoconsumata - b.anno.perdite) / b.anno.produzione
+                                     : 0.0;
+    };
+    f.autoconsumoStimatoSenza = displaced(stima.senza);
+    f.autoconsumoStimato = displaced(stima.conBatteria ? *stima.conBatteria : stima.senza);
     f.motivoStima.clear();
 }
 

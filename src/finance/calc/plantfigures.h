@@ -17,8 +17,10 @@ PlantFigures plantFigures(const calc::PlantState& plant, double consumo,
                           const calc::PriceParameters& parameters = {});
 
 // The battery's price (€ before VAT, 0 for none) and the shares of the self-consumption
-// estimate: with the battery (scr of the balance with it, or without when the estimate has
-// none) and without; with no estimate, none and the estimate's reason.
+// estimate: with the battery (of the balance with it, or without when the estimate has none)
+// and without; with no estimate, none and the estimate's reason. The share is the plant's
+// energy used at home net of the battery's losses, (autoconsumata − perdite) / produzione:
+// the energy that is no longer bought. Without a battery it equals scr.
 void applyEstimate(PlantFigures& figures, double prezzoBatteria,
                    const selfconsumption::Stima& stima);
 
