@@ -24,8 +24,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -33,10 +33,15 @@ namespace solvan::ui {
 
 namespace {
 
-QString euro(double v) { return QString::number(std::round(v), 'f', 0) + QStringLiteral(" €"); }
-QString kwh(double v) { return QString::number(v, 'f', 1); }
+QString euro(double v) {
+    return QString::number(std::round(v), 'f', 0) + QStringLiteral(" €");
+}
+QString kwh(double v) {
+    return QString::number(v, 'f', 1);
+}
 QString percent(const std::optional<double>& v) {
-    return v ? QString::number(*v * 100.0, 'f', 2) + QStringLiteral(" %") : QStringLiteral("nessuno");
+    return v ? QString::number(*v * 100.0, 'f', 2) + QStringLiteral(" %")
+             : QStringLiteral("nessuno");
 }
 QString share(double v) {
     return QString::number(v * 100.0, 'f', 1) + QStringLiteral(" %");
@@ -46,12 +51,18 @@ QString years(const std::optional<double>& v) {
              : QStringLiteral("oltre l'orizzonte");
 }
 
-const QStringList kColumns{QStringLiteral("Anno"),        QStringLiteral("Energia\n[kWh]"),
-                           QStringLiteral("Autoconsumo\n[kWh]"), QStringLiteral("Immessa\n[kWh]"),
-                           QStringLiteral("Risparmio\n[€]"),  QStringLiteral("Vendita\n[€]"),
-                           QStringLiteral("Detrazione\n[€]"), QStringLiteral("Manutenzione\n[€]"),
-                           QStringLiteral("Sostituzioni\n[€]"), QStringLiteral("Flusso\n[€]"),
-                           QStringLiteral("Cumulato\n[€]"),   QStringLiteral("Attualizzato\n[€]")};
+const QStringList kColumns{QStringLiteral("Anno"),
+                           QStringLiteral("Energia\n[kWh]"),
+                           QStringLiteral("Autoconsumo\n[kWh]"),
+                           QStringLiteral("Immessa\n[kWh]"),
+                           QStringLiteral("Risparmio\n[€]"),
+                           QStringLiteral("Vendita\n[€]"),
+                           QStringLiteral("Detrazione\n[€]"),
+                           QStringLiteral("Manutenzione\n[€]"),
+                           QStringLiteral("Sostituzioni\n[€]"),
+                           QStringLiteral("Flusso\n[€]"),
+                           QStringLiteral("Cumulato\n[€]"),
+                           QStringLiteral("Attualizzato\n[€]")};
 
 }  // namespace
 
@@ -107,7 +118,8 @@ void frmFinanza::buildLayout() {
     for (const finance::ParameterInfo& i : finance::parameterTable()) {
         const QString unit = QString::fromUtf8(i.unit);
         addField(QString::fromLatin1(i.key),
-                 QString::fromUtf8(i.label) + (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + QLatin1Char(']')) +
+                 QString::fromUtf8(i.label) +
+                     (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + QLatin1Char(']')) +
                      QLatin1Char(':'));
     }
     addField(QStringLiteral("manutenzione"), QStringLiteral("Manutenzione annua [€]:"))
@@ -141,7 +153,8 @@ void frmFinanza::buildLayout() {
         grid->addWidget(value, row, column + 1);
         return value;
     };
-    c_.lblInvestimento = figure("lblInvestimento", QStringLiteral("Investimento (IVA inclusa):"), 0, 0);
+    c_.lblInvestimento =
+        figure("lblInvestimento", QStringLiteral("Investimento (IVA inclusa):"), 0, 0);
     c_.lblVan = figure("lblVan", QStringLiteral("Valore attuale netto (VAN):"), 1, 0);
     c_.lblTir = figure("lblTir", QStringLiteral("Tasso interno di rendimento (TIR):"), 2, 0);
     c_.lblRientro = figure("lblRientro", QStringLiteral("Tempo di rientro:"), 0, 2);
@@ -219,10 +232,18 @@ void frmFinanza::buildLayout() {
     }
     monthly->addSeries(bars);
     auto* months = new QBarCategoryAxis(monthly);
-    months->append({QStringLiteral("G"), QStringLiteral("F"), QStringLiteral("M"),
-                    QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("G"),
-                    QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("S"),
-                    QStringLiteral("O"), QStringLiteral("N"), QStringLiteral("D")});
+    // A category axis merges equal names: each month needs a name of its own ("G" twice would
+    // leave nine groups for twelve months).
+    months->append({QStringLiteral("Gen"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                    QStringLiteral("Apr"), QStringLiteral("Mag"), QStringLiteral("Giu"),
+                    QStringLiteral("Lug"), QStringLiteral("Ago"), QStringLiteral("Set"),
+                    QStringLiteral("Ott"), QStringLiteral("Nov"), QStringLiteral("Dic")});
+    {
+        QFont small = months->labelsFont();
+        small.setPointSizeF(font().pointSizeF() * 0.7);
+        months->setLabelsFont(small);
+        months->setTruncateLabels(false);
+    }
     monthlyEnergy_ = new QValueAxis(monthly);
     monthlyEnergy_->setLabelFormat(QStringLiteral("%.0f"));
     monthly->addAxis(months, Qt::AlignBottom);
@@ -402,14 +423,15 @@ void frmFinanza::showResult() {
                      "darebbe %2.")
                      .arg(share(parameters_.autoconsumo), share(*figures_.autoconsumoStimato));
     } else {
-        notice =
-            QStringLiteral(
-                "Quota autoconsumata stimata dal progetto%1: %2 (senza batteria "
-                "%3). Profilo medio delle famiglie: per un singolo cliente può "
-                "risultare più bassa.")
-                .arg(figures_.prezzoBatteria > 0 ? QStringLiteral(", con la batteria") : QString(),
-                     share(*figures_.autoconsumoStimato),
-                     share(figures_.autoconsumoStimatoSenza.value_or(0)));
+        notice = QStringLiteral(
+                     "Quota autoconsumata stimata dal progetto%1: %2 (senza batteria "
+                     "%3). Profilo medio delle famiglie: per un singolo cliente può "
+                     "risultare più bassa.")
+                     .arg(figures_.prezzoBatteria > 0
+                              ? QStringLiteral(", con la batteria al netto delle sue perdite")
+                              : QString(),
+                          share(*figures_.autoconsumoStimato),
+                          share(figures_.autoconsumoStimatoSenza.value_or(0)));
     }
     c_.lblStima->setText(notice);
 
@@ -433,11 +455,11 @@ void frmFinanza::showResult() {
     if (has) {
         for (int row = 0; row < int(result_->flussi.size()); ++row) {
             const finance::YearFlow& f = result_->flussi[std::size_t(row)];
-            const QStringList cells{QString::number(f.anno), kwh(f.energia), kwh(f.autoconsumo),
-                                    kwh(f.immessa),          euro(f.risparmio), euro(f.vendita),
-                                    euro(f.detrazione),      euro(f.manutenzione),
-                                    euro(f.sostituzioni),    euro(f.flusso), euro(f.cumulato),
-                                    euro(f.cumulato_attualizzato)};
+            const QStringList cells{
+                QString::number(f.anno), kwh(f.energia),       kwh(f.autoconsumo),
+                kwh(f.immessa),          euro(f.risparmio),    euro(f.vendita),
+                euro(f.detrazione),      euro(f.manutenzione), euro(f.sostituzioni),
+                euro(f.flusso),          euro(f.cumulato),     euro(f.cumulato_attualizzato)};
             for (int col = 0; col < cells.size(); ++col) {
                 auto* item = new QTableWidgetItem(cells[col]);
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

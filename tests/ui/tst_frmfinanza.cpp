@@ -4,6 +4,7 @@
 #include "sizing/frmuno.h"
 #include "testsupport.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -126,6 +127,12 @@ private Q_SLOTS:
             QVERIFY(bars);
             const QList<QBarSet*> sets = bars->barSets();
             QCOMPARE(sets.size(), 3);
+            // Twelve groups, each under its own month.
+            const auto* months = qobject_cast<QBarCategoryAxis*>(
+                f.controls().chtMensile->chart()->axes(Qt::Horizontal).value(0));
+            QVERIFY(months);
+            QCOMPARE(months->count(), 12);
+            QCOMPARE(months->at(4), QStringLiteral("Mag"));
             double produced = 0, used = 0;
             for (int m = 0; m < 12; ++m) {
                 produced += sets[0]->at(m);
