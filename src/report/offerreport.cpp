@@ -173,6 +173,14 @@ public:
         return int(blocks_.size()) - 1;
     }
 
+    // The blocks added since `first` stay on one page with the block that follows them (a
+    // title and its introduction with the chart or box they introduce).
+    void keepWithNextFrom(int first) {
+        for (int i = std::max(0, first); i < int(blocks_.size()); ++i) {
+            blocks_[std::size_t(i)].keepWithNext = true;
+        }
+    }
+
     void heading(const QString& title) {
         const QFont f = c_.font(11.5, true);
         const double h = c_.lineHeight(f) + 5;
@@ -807,6 +815,7 @@ QString percentOf(double share) {
 // The estimated self-consumption: the yearly shares without and with the battery, the
 // cautious figure beside them, the monthly chart of the balance the analysis uses.
 void selfConsumption(Builder& b, const OfferData& o) {
+    const int first = int(b.blocks().size());
     b.heading(QStringLiteral("Autoconsumo stimato"));
     const selfconsumption::Stima& s = o.autoconsumo;
     if (!s.disponibile) {
@@ -819,6 +828,7 @@ void selfConsumption(Builder& b, const OfferData& o) {
         "potenza impegnata (ARERA), con un ciclo di carica e scarica della batteria al giorno. "
         "La stima prudente dell'autosufficienza viene da misure su singole abitazioni, i cui "
         "consumi variano più di quelli medi: di solito è qualche punto più bassa."));
+    b.keepWithNextFrom(first);
     // The monthly balance the analysis uses (with the battery when there is one).
     const selfconsumption::Bilancio& shown = s.conBatteria ? *s.conBatteria : s.senza;
     Block chart;
@@ -953,8 +963,10 @@ void financial(Builder& b, const OfferData& o) {
 }
 
 void signatures(Builder& b) {
+    const int first = int(b.blocks().size());
     b.heading(QStringLiteral("Accettazione"));
     b.paragraph(QStringLiteral("Per accettazione dell'offerta."));
+    b.keepWithNextFrom(first);
     Block block;
     block.height = 70;
     block.paint = [](Canvas& c, double x, double y, double w) {

@@ -34,6 +34,21 @@ QString pdfText(const QString& pdf) {
         .simplified();
 }
 
+// The page (from 1) whose text holds `what`, 0 when none does.
+int pageWith(const QString& pdf, int pages, const QString& what) {
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                  QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                  QString::number(p), pdf, QStringLiteral("-")})
+                                 .simplified();
+        if (text.contains(what)) {
+            return p;
+        }
+    }
+    return 0;
+}
+
 int pdfPages(const QString& pdf) {
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                        .match(run(QStringLiteral("pdfinfo"), {pdf}));
@@ -298,6 +313,13 @@ void tst_Report::selfConsumptionPage() {
     if (!havePoppler()) {
         QSKIP("pdftotext, pdfinfo and pdffonts (poppler-utils) are needed to read the PDF back");
     }
+    // A title stays on the page of what it introduces: the chart, the signature boxes.
+    const int pages = pdfPages(pdf);
+    QVERIFY(pageWith(pdf, pages, QStringLiteral("Autoconsumo stimato")) > 0);
+    QCOMPARE(pageWith(pdf, pages, QStringLiteral("Autoconsumo stimato")),
+             pageWith(pdf, pages, QStringLiteral("kWh al mese")));
+    QCOMPARE(pageWith(pdf, pages, QStringLiteral("Accettazione")),
+             pageWith(pdf, pages, QStringLiteral("Firma del cliente")));
     const QString text = pdfText(pdf);
     const selfconsumption::Stima& s = offer.autoconsumo;
     auto pc = [](double v) { return report::formatNumber(v * 100, 0) + QStringLiteral(" %"); };
