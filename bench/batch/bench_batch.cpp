@@ -12,7 +12,9 @@
 // The mix, seeded: any comune, tilt 0-90, azimuth -180..180, a kit on L1 (and on L2 in half
 // of the designs), a third with VAT 22 % and a third with a consumption.
 #include "benchsupport.h"
+#include "data/batteries.h"
 #include "data/referencetables.h"
+#include "selfconsumption/calc/designestimate.h"
 #include "shell/sharedstate.h"
 #include "sizing/frmuno.h"
 #include "tools/calc/batch.h"
@@ -188,7 +190,8 @@ int main(int argc, char** argv) {
     sandbox = &dir;
     bench::openReferenceSession(dir, kKey);
     tables.emplace(data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic),
-                   tools::freshWindow(ui::frmUno::instance()->controls()), glb::gParametri);
+                   tools::freshWindow(ui::frmUno::instance()->controls()), glb::gParametri,
+                   data::readBatteries(glb::gDb->sql()), selfconsumption::annoCorrente());
     ui::frmUno::unload();
 
     benchmark::Initialize(&argc, argv);

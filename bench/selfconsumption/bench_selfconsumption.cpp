@@ -3,6 +3,13 @@
 //   BM_StimaConBatteria  one design (3 kWp south 30° near Turin, 2,700 kWh) with a 5 kWh battery:
 //                        the load of the year, 12 average days, 360 day classes, both balances
 //   BM_StimaSenza        the same without a battery
+//   BM_ProgettoConBatteria  what the analysis window reruns at each change, without widgets:
+//                        a computed design (3 kWp south 30°, 2,700 kWh, 10 kWh battery) to the
+//                        estimate's input, the estimate, and the financial analysis with and
+//                        without the battery
+#include "data/referencebuild.h"
+#include "finance/calc/plantfigures.h"
+#include "selfconsumption/calc/designestimate.h"
 #include "selfconsumption/calc/selfconsumption.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +50,63 @@ void BM_StimaSenza(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StimaSenza)->Unit(benchmark::kMicrosecond);
+
+void BM_ProgettoConBatteria(benchmark::State& state) {
+    const solvan::data::ReferenceData d = solvan::data::loadReferenceData();
+    const auto& kits = d.kits;
+    const auto& places = d.localities;
+    solvan::calc::DesignInput in;
+    in.irradiation.lblLatitudine = places.rows[0][places.header.indexOf(u"latitudine")];
+    in.irradiation.txtTilt = QStringLiteral("30");
+    in.irradiation.txtAzimut = QStringLiteral("0");
+    in.irradiation.gAlbedo = 0.2f;
+    for (int m = 0; m < 12; ++m) {
+        in.irradiation.lblKwh[m] =
+            places.rows[0][places.header.indexOf(QStringLiteral("whh%1").arg(m + 1))];
+    }
+    // A kit row as the kit list holds it; row 0 is "Nessun kit", row 5 a 3 kWp kit.
+    auto kitRow = [&](int row) {
+        auto col = [&](const char* name) {
+            return kits.rows[std::size_t(row)].value(kits.header.indexOf(QLatin1StringView(name)));
+        };
+        solvan::calc::KitRow k;
+        k.nomeKit = col("nomeKit");
+        k.PotenzaKit = col("PotenzaKit");
+        k.AreaI = col("AreaI");
+        k.Nstringe = col("Nstringe");
+        k.TipoM = col("TipoM");
+        k.SizeM = col("SizeM");
+        k.NmoduliStringa = col("NmoduliStringa");
+        k.NmoduliTot = col("NmoduliTot");
+        k.StringaTensione = col("StringaTensione");
+        k.Inverter = col("Inverter");
+        k.PrezzoInverter = col("PrezzoInverter");
+        k.DescStruTER = col("DescStruTER");
+        k.PrezzoStruTerrazzo = col("PrezzoStruTerrazzo");
+        k.DescStruFAL = col("DescStruFAL");
+        k.PrezzoStruFalda = col("PrezzoStruFalda");
+        k.PrezzoTerrazzo = col("PrezzoTerrazzo");
+        k.PrezzoFalda = col("PrezzoFalda");
+        return k;
+    };
+    for (solvan::calc::KitChoice& choice : in.kits) {
+        choice.kit = kitRow(0);
+    }
+    in.kits[0].kit = kitRow(5);
+    in.txtArea = QStringLiteral("100");
+    in.kits[0].listPosition = 5;
+    in.txtPtzaImp = QStringLiteral("3");
+    in.txtConsumo = QStringLiteral("2700");
+    const solvan::calc::DesignResult r = solvan::calc::recomputeDesign(in);
+    const solvan::finance::Parameters parameters;
+    for (auto _ : state) {
+        const Stima s = stimaAutoconsumo(ingressoDelProgetto(in, r, 8, Batteria{10, 5, 0.9}, 2026));
+        solvan::finance::PlantFigures f = solvan::finance::plantFigures(r.state, 2700);
+        solvan::finance::applyEstimate(f, 5400, s);
+        benchmark::DoNotOptimize(solvan::finance::analyse(parameters, f));
+    }
+}
+BENCHMARK(BM_ProgettoConBatteria)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -49,7 +49,9 @@ QString ArchiveTableModel::problem(int row, int column) const {
     const data::ArchiveRow& r = (*rows_)[std::size_t(row)];
     const QString& text = r.values.at(column);
     QString why = data::cellProblem(page_, columns_[column], text);
-    if (why.isEmpty() && page_ == data::ArchivePage::Kits && column == 0) {
+    if (why.isEmpty() &&
+        (page_ == data::ArchivePage::Kits || page_ == data::ArchivePage::Batteries) &&
+        column == 0) {
         const QString key = text.trimmed().toCaseFolded();
         for (std::size_t i = 0; i < rows_->size(); ++i) {
             if (int(i) != row && (*rows_)[i].values.value(0).trimmed().toCaseFolded() == key) {
@@ -120,6 +122,11 @@ QString columnCaption(const QString& column) {
         {QStringLiteral("LonGradi"), QStringLiteral("Lon. [°]")},
         {QStringLiteral("LonPrimi"), QStringLiteral("Lon. [']")},
         {QStringLiteral("Longitudine"), QStringLiteral("Longitudine")},
+        {QStringLiteral("nome"), QStringLiteral("Nome batteria")},
+        {QStringLiteral("capacita_kwh"), QStringLiteral("Capacità utile [kWh]")},
+        {QStringLiteral("potenza_kw"), QStringLiteral("Potenza [kW]")},
+        {QStringLiteral("rendimento"), QStringLiteral("Rendimento [%]")},
+        {QStringLiteral("prezzo"), QStringLiteral("Prezzo senza IVA [€]")},
     };
     static const QStringList months{u"Gen"_qs, u"Feb"_qs, u"Mar"_qs, u"Apr"_qs, u"Mag"_qs, u"Giu"_qs,
                                     u"Lug"_qs, u"Ago"_qs, u"Set"_qs, u"Ott"_qs, u"Nov"_qs, u"Dic"_qs};

@@ -28,23 +28,49 @@ namespace {
 
 using data::ArchivePage;
 
-constexpr std::array<ArchivePage, 3> kPages = {ArchivePage::Kits, ArchivePage::Surfaces,
-                                               ArchivePage::Localities};
+constexpr std::array<ArchivePage, 4> kPages = {ArchivePage::Kits, ArchivePage::Surfaces,
+                                               ArchivePage::Localities, ArchivePage::Batteries};
 
 std::size_t slot(ArchivePage page) {
-    return page == ArchivePage::Kits ? 0 : page == ArchivePage::Surfaces ? 1 : 2;
+    switch (page) {
+        case ArchivePage::Kits:
+            return 0;
+        case ArchivePage::Surfaces:
+            return 1;
+        case ArchivePage::Localities:
+            return 2;
+        case ArchivePage::Batteries:
+            break;
+    }
+    return 3;
 }
 
 std::vector<data::ArchiveRow>& rowsOf(data::ArchivePages& p, ArchivePage page) {
-    return page == ArchivePage::Kits ? p.kits
-           : page == ArchivePage::Surfaces ? p.surfaces
-                                           : p.localities;
+    switch (page) {
+        case ArchivePage::Kits:
+            return p.kits;
+        case ArchivePage::Surfaces:
+            return p.surfaces;
+        case ArchivePage::Localities:
+            return p.localities;
+        case ArchivePage::Batteries:
+            break;
+    }
+    return p.batteries;
 }
 
 QString csvName(ArchivePage page) {
-    return page == ArchivePage::Kits ? QStringLiteral("kit.csv")
-           : page == ArchivePage::Surfaces ? QStringLiteral("superfici.csv")
-                                           : QStringLiteral("localita.csv");
+    switch (page) {
+        case ArchivePage::Kits:
+            return QStringLiteral("kit.csv");
+        case ArchivePage::Surfaces:
+            return QStringLiteral("superfici.csv");
+        case ArchivePage::Localities:
+            return QStringLiteral("localita.csv");
+        case ArchivePage::Batteries:
+            break;
+    }
+    return QStringLiteral("batterie.csv");
 }
 
 QByteArray readFile(const QString& path) {
@@ -81,6 +107,7 @@ frmArchivi::frmArchivi(QWidget* parent) : QDialog(parent) {
     tabs_->addTab(pricesPage(), QStringLiteral("Prezzi e parametri"));
     tabs_->addTab(tablePage(ArchivePage::Surfaces), QStringLiteral("Superfici"));
     tabs_->addTab(tablePage(ArchivePage::Localities), QStringLiteral("Località"));
+    tabs_->addTab(tablePage(ArchivePage::Batteries), QStringLiteral("Batterie"));
 
     cmdSalva_ = new QPushButton(QStringLiteral("&Salva"), this);
     cmdSalva_->setObjectName(QStringLiteral("cmdSalva"));
@@ -111,6 +138,11 @@ QWidget* frmArchivi::tablePage(ArchivePage page) {
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (page == ArchivePage::Batteries) {
+        // A short page: every caption and value shown whole.
+        view->resizeColumnsToContents();
+        view->horizontalHeader()->setStretchLastSection(true);
+    }
     views_[slot(page)] = view;
     models_[slot(page)] = model;
 
@@ -170,6 +202,15 @@ QWidget* frmArchivi::tablePage(ArchivePage page) {
                            "ogni mese basta scrivere il valore in MJ/m² o in kWh/m² al giorno: "
                            "l'altro si ricava."),
             w));
+    }
+    if (page == ArchivePage::Batteries) {
+        auto* note = new QLabel(
+            QStringLiteral("Capacità utile in kWh, potenza di carica e scarica in kW, rendimento "
+                           "di andata e ritorno in %, prezzo della batteria installata senza IVA. "
+                           "I prezzi forniti sono indicativi: aggiornarli con il proprio listino."),
+            w);
+        note->setWordWrap(true);
+        layout->addWidget(note);
     }
     layout->addWidget(view);
     layout->addWidget(reason);
@@ -242,7 +283,8 @@ ArchiveTableModel* frmArchivi::model(ArchivePage page) const {
 
 bool frmArchivi::hasChanges() const {
     return pages_.parameters != before_.parameters || pages_.kits != before_.kits ||
-           pages_.surfaces != before_.surfaces || pages_.localities != before_.localities;
+           pages_.surfaces != before_.surfaces || pages_.localities != before_.localities ||
+           pages_.batteries != before_.batteries;
 }
 
 void frmArchivi::showCellProblem(ArchivePage page, const QModelIndex& index) {
@@ -327,9 +369,9 @@ bool frmArchivi::save() {
         return false;
     }
     const bool localitiesChanged = pages_.localities != before_.localities;
-    const bool saved = reportFailures([&] {
-        data::saveArchive(*glb::gDb, glb::gKeyPublic, before_, pages_);
-    });
+    const bool batteriesChanged = pages_.batteries != before_.batteries;
+    const bool saved =
+        reportFailures([&] { data::saveArchive(*glb::gDb, glb::gKeyPublic, before_, pages_); });
     if (!saved) {
         return false;
     }
@@ -344,6 +386,13 @@ bool frmArchivi::save() {
             pages_.localities = data::readArchive(glb::gDb->sql(), glb::gKeyPublic).localities;
         });
         model(ArchivePage::Localities)->reset();
+    }
+    if (batteriesChanged) {
+        // New batteries got their Ids.
+        reportFailures([this] {
+            pages_.batteries = data::readArchive(glb::gDb->sql(), glb::gKeyPublic).batteries;
+        });
+        model(ArchivePage::Batteries)->reset();
     }
     before_ = pages_;
     reportFailures([] { glb::loadPriceParameters(); });

@@ -1,4 +1,5 @@
-// "Gli Archivi": the designer's own kits, prices, surfaces and localities, edited in place.
+// "Gli Archivi": the designer's own kits, prices, surfaces, localities and batteries, edited in
+// place.
 //
 // The flow:
 //
@@ -14,7 +15,7 @@
 //             shown).
 //   save      data::saveArchive writes every page in one transaction, scrambled with the key,
 //             check values rewritten; the pages are read again (kits and surfaces renumbered,
-//             new localities given their Ids).
+//             new localities and batteries given their Ids).
 //   refresh   the price parameters of the shared state are read again (glb::gParametri), the
 //             open sizing window reads its lists again keeping its selections and recomputes
 //             (frmUno::reloadReferenceLists); the composition detail prices with the new module
@@ -79,9 +80,9 @@ private:
     data::ArchivePages before_;
     data::ArchivePages pages_;
     QTabWidget* tabs_ = nullptr;
-    std::array<QTableView*, 3> views_{};
-    std::array<ArchiveTableModel*, 3> models_{};
-    std::array<QLabel*, 3> reasons_{};
+    std::array<QTableView*, 4> views_{};
+    std::array<ArchiveTableModel*, 4> models_{};
+    std::array<QLabel*, 4> reasons_{};
     QSpinBox* spnPrezzo_ = nullptr;
     QSpinBox* spnPR_ = nullptr;
     QPushButton* cmdSalva_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/runerror.h"
 #include "core/windows1252.h"
+#include "data/batteries.h"
 #include "data/database.h"
 #include "data/integrity.h"
 #include "data/localitysource.h"
@@ -40,6 +41,8 @@ QString tableOf(ArchivePage page) {
         return sv(schema::kKits);
     case ArchivePage::Surfaces:
         return sv(schema::kSurfaces);
+    case ArchivePage::Batteries:
+        return QString::fromLatin1(kBatteriesTable);
     case ArchivePage::Localities:
         break;
     }
@@ -52,6 +55,8 @@ QString pageName(ArchivePage page) {
         return QStringLiteral("Kit");
     case ArchivePage::Surfaces:
         return QStringLiteral("Superfici");
+    case ArchivePage::Batteries:
+        return QStringLiteral("Batterie");
     case ArchivePage::Localities:
         break;
     }
@@ -66,6 +71,8 @@ QStringList csvHeader(ArchivePage page) {
     case ArchivePage::Surfaces:
         return {QStringLiteral("id"), QStringLiteral("tipo_superficie"),
                 QStringLiteral("riflettanza")};
+    case ArchivePage::Batteries:
+        return QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(','));
     case ArchivePage::Localities:
         break;
     }
@@ -78,6 +85,8 @@ const std::vector<ArchiveRow>& rowsOf(const ArchivePages& p, ArchivePage page) {
         return p.kits;
     case ArchivePage::Surfaces:
         return p.surfaces;
+    case ArchivePage::Batteries:
+        return p.batteries;
     case ArchivePage::Localities:
         break;
     }
@@ -175,6 +184,8 @@ QStringList referenceColumns(ArchivePage page) {
         return {QStringLiteral("IDKitL1"), QStringLiteral("IDKitL2"), QStringLiteral("IDKitL3")};
     case ArchivePage::Surfaces:
         return {QStringLiteral("IDalbedo")};
+    case ArchivePage::Batteries:
+        return {QString::fromLatin1(kProjectBatteryColumn)};
     case ArchivePage::Localities:
         break;
     }
@@ -320,6 +331,149 @@ void writeLocalities(QSqlDatabase& db, std::int32_t key, const std::vector<Archi
     writeIntegrity(db, key, last);
 }
 
+std::vector<ArchiveRow> readBatteryPage(QSqlDatabase& db) {
+    std::vector<ArchiveRow> rows;
+    for (const Battery& b : readBatteries(db)) {
+        ArchiveRow r;
+        r.id = b.id;
+        r.values = batteryValues(b);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// Batteries keep their Ids: removed rows go (unless a project uses them), changed rows are
+// updated in place, new rows take the next Id never given out.
+void writeBatteries(QSqlDatabase& db, const std::vector<ArchiveRow>& before,
+                    const std::vector<ArchiveRow>& after) {
+    if (before == after && hasBatteryTable(db)) {
+        return;
+    }
+    ensureBatteryTable(db);
+    std::map<int, const ArchiveRow*> stored;
+    for (const ArchiveRow& r : before) {
+        stored[r.id] = &r;
+    }
+    QSet<int> kept;
+    for (const ArchiveRow& r : after) {
+        if (r.id == 0) {
+            continue;
+        }
+        if (!stored.contains(r.id)) {
+            refuse(QStringLiteral("Batteria %1: non è nell'archivio.").arg(r.id));
+        }
+        kept.insert(r.id);
+    }
+    const QString table = QString::fromLatin1(kBatteriesTable);
+    for (const ArchiveRow& r : before) {
+        if (!kept.contains(r.id)) {
+            const QStringList users = projectsUsing(db, ArchivePage::Batteries, r.id);
+            if (!users.isEmpty()) {
+                refuse(usedByMessage(ArchivePage::Batteries, r.values.value(0), users));
+            }
+            run(db, QStringLiteral("DELETE FROM %1 WHERE id=?").arg(table), {r.id});
+        }
+    }
+    for (const ArchiveRow& r : after) {
+        if (r.id > 0 && *stored[r.id] == r) {
+            continue;
+        }
+        const Battery b = batteryFromValues(r.id, r.values);
+        const QVariantList values{b.nome, b.capacitaKwh, b.potenzaKw, b.rendimento, b.prezzo};
+        if (r.id > 0) {
+            run(db,
+                QStringLiteral("UPDATE %1 SET nome=?, capacita_kwh=?, potenza_kw=?, rendimento=?, "
+                               "prezzo=? WHERE id=?")
+                    .arg(table),
+                values + QVariantList{r.id});
+        } else {
+            run(db,
+                QStringLiteral("INSERT INTO %1 (nome, capacita_kwh, potenza_kw, rendimento, "
+                               "prezzo) VALUES (?, ?, ?, ?, ?)")
+                    .arg(table),
+                values);
+        }
+    }
+}
+
+// The battery page from batterie.csv: the header, then rows whose id is empty (a new row) or
+// a whole number; each cell checked as the page checks it.
+std::vector<ArchiveRow> parseBatteryPage(const std::vector<ArchiveRow>& stored,
+                                         const std::vector<QStringList>& lines,
+                                         const QString& fileName) {
+    const QStringList header = QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(','));
+    if (lines.empty() || lines[0] != header) {
+        refuse(QStringLiteral("%1, riga 1: intestazione \"%2\" al posto di \"%3\".")
+                   .arg(fileName, lines.empty() ? QString() : lines[0].join(QLatin1Char(',')),
+                        QLatin1String(kBatteriesHeader)));
+    }
+    QSet<int> storedIds;
+    for (const ArchiveRow& r : stored) {
+        storedIds.insert(r.id);
+    }
+    std::vector<ArchiveRow> rows;
+    QHash<int, int> ids;
+    QHash<QString, int> names;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const QStringList& f = lines[i];
+        const int line = int(i) + 1;
+        if (f.size() == 1 && f[0].trimmed().isEmpty()) {
+            continue;
+        }
+        if (f.size() != header.size()) {
+            refuse(QStringLiteral("%1, riga %2: %3 campi al posto di %4.")
+                       .arg(fileName)
+                       .arg(line)
+                       .arg(f.size())
+                       .arg(header.size()));
+        }
+        ArchiveRow r;
+        if (!f[0].trimmed().isEmpty()) {
+            bool ok = false;
+            const int id = f[0].trimmed().toInt(&ok);
+            if (!ok || id < 1) {
+                refuse(QStringLiteral("%1, riga %2, colonna 1 (id): \"%3\" non è un numero "
+                                      "intero positivo.")
+                           .arg(fileName)
+                           .arg(line)
+                           .arg(f[0]));
+            }
+            if (ids.contains(id)) {
+                refuse(QStringLiteral("%1, riga %2, colonna 1 (id): %3 è già alla riga %4.")
+                           .arg(fileName)
+                           .arg(line)
+                           .arg(id)
+                           .arg(ids[id]));
+            }
+            ids.insert(id, line);
+            r.id = storedIds.contains(id) ? id : 0;
+        }
+        r.values = f.mid(1);
+        for (qsizetype c = 0; c < r.values.size(); ++c) {
+            const QString problem = cellProblem(ArchivePage::Batteries, header[c + 1], r.values[c]);
+            if (!problem.isEmpty()) {
+                refuse(QStringLiteral("%1, riga %2, colonna %3 (%4): %5.")
+                           .arg(fileName)
+                           .arg(line)
+                           .arg(c + 2)
+                           .arg(header[c + 1], problem));
+            }
+        }
+        const QString key = nameKey(r.values[0]);
+        if (names.contains(key)) {
+            refuse(QStringLiteral("%1, riga %2, colonna 2 (nome): il nome \"%3\" è già alla riga "
+                                  "%4.")
+                       .arg(fileName)
+                       .arg(line)
+                       .arg(r.values[0])
+                       .arg(names[key]));
+        }
+        names.insert(key, line);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 void writeParameters(QSqlDatabase& db, std::int32_t key, const ArchiveParameters& p) {
     const QString table = QString::fromLatin1(kParametersTable);
     run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Voce TEXT PRIMARY KEY, Valore BLOB)")
@@ -368,6 +522,9 @@ QStringList pageColumns(ArchivePage page) {
     case ArchivePage::Localities:
         add(schema::kLocalityColumns);
         break;
+    case ArchivePage::Batteries:
+        names = QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(',')).mid(1);
+        break;
     }
     return names;
 }
@@ -377,6 +534,7 @@ bool isEditable(ArchivePage page, const ArchiveRow& row, std::size_t position) {
     case ArchivePage::Kits:
         return position != 0;
     case ArchivePage::Surfaces:
+    case ArchivePage::Batteries:
         return true;
     case ArchivePage::Localities:
         break;
@@ -415,6 +573,7 @@ ArchivePages readArchive(QSqlDatabase& db, std::int32_t key) {
     p.kits = readTable(db, key, ArchivePage::Kits);
     p.surfaces = readTable(db, key, ArchivePage::Surfaces);
     p.localities = readTable(db, key, ArchivePage::Localities);
+    p.batteries = readBatteryPage(db);
     p.parameters = readParameters(db, key);
     return p;
 }
@@ -430,6 +589,9 @@ QString cellProblem(ArchivePage page, const QString& column, const QString& text
         break;
     case ArchivePage::Localities:
         problem = rules::localityProblem(column, text);
+        break;
+    case ArchivePage::Batteries:
+        problem = rules::batteryProblem(column, text);
         break;
     }
     if (!problem.isEmpty()) {
@@ -479,8 +641,8 @@ QString parameterProblem(const QString& item, const QString& text) {
 
 QStringList pageProblems(const ArchivePages& pages) {
     QStringList problems;
-    for (const ArchivePage page :
-         {ArchivePage::Kits, ArchivePage::Surfaces, ArchivePage::Localities}) {
+    for (const ArchivePage page : {ArchivePage::Kits, ArchivePage::Surfaces,
+                                   ArchivePage::Localities, ArchivePage::Batteries}) {
         const QStringList columns = pageColumns(page);
         const std::vector<ArchiveRow>& rows = rowsOf(pages, page);
         QHash<QString, std::size_t> names;
@@ -503,12 +665,13 @@ QStringList pageProblems(const ArchivePages& pages) {
                     problems << QStringLiteral("%1, colonna %2: %3.").arg(where, columns[c], problem);
                 }
             }
-            if (page == ArchivePage::Kits) {
+            if (page == ArchivePage::Kits || page == ArchivePage::Batteries) {
                 const QString key = nameKey(r.values[0]);
                 if (names.contains(key)) {
-                    problems << QStringLiteral("%1, colonna nomeKit: il nome \"%2\" è già quello "
-                                               "della riga %3.")
-                                    .arg(where, r.values[0])
+                    problems << QStringLiteral(
+                                    "%1, colonna %2: il nome \"%3\" è già quello "
+                                    "della riga %4.")
+                                    .arg(where, columns[0], r.values[0])
                                     .arg(names[key] + 1);
                 } else {
                     names.insert(key, i);
@@ -545,6 +708,9 @@ QStringList pageProblems(const ArchivePages& pages) {
 }
 
 QStringList projectsUsing(QSqlDatabase& db, ArchivePage page, int id) {
+    if (page == ArchivePage::Batteries && !hasProjectBatteryColumn(db)) {
+        return {};  // an archive whose projects predate batteries: none uses one
+    }
     QStringList where;
     QVariantList bound;
     for (const QString& c : referenceColumns(page)) {
@@ -573,6 +739,9 @@ QString usedByMessage(ArchivePage page, const QString& name, const QStringList& 
         break;
     case ArchivePage::Localities:
         what = QStringLiteral("La località");
+        break;
+    case ArchivePage::Batteries:
+        what = QStringLiteral("La batteria");
         break;
     }
     QString list = projects.mid(0, kShown).join(QStringLiteral(", "));
@@ -612,6 +781,7 @@ void saveArchive(Database& db, std::int32_t key, const ArchivePages& before,
         rewriteListPage(sql, key, ArchivePage::Surfaces, before.surfaces, after.surfaces);
         addSourceColumns(sql);
         writeLocalities(sql, key, before.localities, after.localities);
+        writeBatteries(sql, before.batteries, after.batteries);
         writeParameters(sql, key, after.parameters);
         if (beforeCommit) {
             beforeCommit();
@@ -629,9 +799,13 @@ QByteArray exportPage(const ArchivePages& pages, ArchivePage page) {
     QByteArray out = csvHeader(page).join(QLatin1Char(',')).toUtf8() + '\n';
     int id = 0;
     for (const ArchiveRow& r : rowsOf(pages, page)) {
-        out += (QString::number(++id) + QLatin1Char(',') + r.values.join(QLatin1Char(',')))
-                   .toUtf8() +
-               '\n';
+        ++id;
+        // Batteries keep their stored Ids (none yet for a new row); the other pages number
+        // their rows as the shipped files do.
+        const QString shownId = page != ArchivePage::Batteries ? QString::number(id)
+                                : r.id > 0                     ? QString::number(r.id)
+                                                               : QString();
+        out += (shownId + QLatin1Char(',') + r.values.join(QLatin1Char(','))).toUtf8() + '\n';
     }
     return out;
 }
@@ -644,8 +818,15 @@ QByteArray exportParameters(const ArchiveParameters& p) {
 
 ArchivePages importPage(const ArchivePages& pages, ArchivePage page, const QByteArray& content,
                         const QString& fileName) {
+    if (page == ArchivePage::Batteries) {
+        ArchivePages result = pages;
+        result.batteries = parseBatteryPage(pages.batteries, csvLines(content), fileName);
+        return result;
+    }
     CsvTable csv;
     switch (page) {
+    case ArchivePage::Batteries:
+        break;
     case ArchivePage::Kits:
         csv = parseKits(content, fileName);
         break;

@@ -1,5 +1,5 @@
-// The designer's own archive: kits, surfaces, localities and the price parameters, read whole
-// into plain rows, checked cell by cell, and written back in one transaction.
+// The designer's own archive: kits, surfaces, localities, batteries and the price parameters, read
+// whole into plain rows, checked cell by cell, and written back in one transaction.
 //
 // The flow of an edit: readArchive() gives the pages as stored (every value descrambled, as
 // text); the caller edits a copy; cellProblem() and pageProblems() say what is wrong; then
@@ -25,14 +25,22 @@
 // performance ratio of the yearly energy, whole percent (default 75, range 50-95). An archive
 // built before the table existed reads the defaults; the table is created at the first save.
 //
+// Batteries (batteries.h) keep their Ids: an edited row is updated in place, a new one gets the
+// next Id never given out, a removed one goes unless a saved project uses it. The table is
+// created (with its default rows) by the first save of an archive that lacks it.
+//
 // CSV files: the kit, surface and locality pages in the formats of the shipped files
 // (referencebuild.h: "," separator, "." decimals, one header, ids 1, 2, 3 ... in file order);
 // the parameters as prezzi.csv:
 //     voce,valore
 //     prezzo_modulo,632
 //     rendimento_pr,75
-// (both lines required, in any order, whole numbers). An import is checked as the installer
-// step checks a table, and refused whole with the line and column.
+// (both lines required, in any order, whole numbers); the batteries as batterie.csv:
+//     id,nome,capacita_kwh,potenza_kw,rendimento,prezzo
+//     1,Batteria litio 5 kWh,5,2.5,90,3000
+// (id: the stored Id, empty for a row not stored yet; rendimento in percent, prezzo in euro
+// before VAT). An import is checked as the installer step checks a table, and refused whole
+// with the line and column.
 #pragma once
 
 #include "data/referencebuild.h"
@@ -83,10 +91,11 @@ struct ArchivePages {
     std::vector<ArchiveRow> kits;        // page order; the first is "Nessun kit"
     std::vector<ArchiveRow> surfaces;    // page order
     std::vector<ArchiveRow> localities;  // every row of the table, Id order
+    std::vector<ArchiveRow> batteries;   // page order (Id order as read)
     ArchiveParameters parameters;
 };
 
-enum class ArchivePage { Kits, Surfaces, Localities };
+enum class ArchivePage { Kits, Surfaces, Localities, Batteries };
 
 // Column names of a page, as the table names them.
 QStringList pageColumns(ArchivePage page);
@@ -113,7 +122,7 @@ QString parameterProblem(const QString& item, const QString& text);
 // the cells': two kits of the same name, a month whose kWh does not match its MJ.
 QStringList pageProblems(const ArchivePages& pages);
 
-// The saved projects that use a kit, surface or locality Id: "12 - ROSSI", in id order.
+// The saved projects that use a kit, surface, locality or battery Id: "12 - ROSSI", in id order.
 QStringList projectsUsing(QSqlDatabase& db, ArchivePage page, int id);
 
 // "Il kit "X" è usato dai progetti: A, B, ... e altri 3." (first ten).
@@ -135,7 +144,8 @@ QByteArray exportParameters(const ArchiveParameters& parameters);
 
 // `pages` with one page replaced by the rows of a CSV file (checked like the installer step's
 // tables; refused whole with line and column, err::InvalidCall). A kit or surface row keeps the
-// Id of its position; a locality row equal, value for value, to a stored one keeps its Id and
+// Id of its position; a battery row the Id in its first column when the page has it (else it is
+// a new row); a locality row equal, value for value, to a stored one keeps its Id and
 // origin, the others are new rows (Tipo tabella, fonte the file's name); stored localities
 // missing from the file go.
 ArchivePages importPage(const ArchivePages& pages, ArchivePage page, const QByteArray& content,

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/runerror.h"
+#include "data/batteries.h"
 #include "data/database.h"
 #include "data/schema.h"
 
@@ -208,6 +209,58 @@ ProjectRecord fromRow(const QSqlQuery& q) {
     return p;
 }
 
+// The battery id stored with project `p` (0 where the archive has no such column yet).
+std::int32_t storedBattery(QSqlDatabase& db, const ProjectRecord& p) {
+    if (!hasProjectBatteryColumn(db)) {
+        return 0;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM Progetti WHERE id = ?")
+                  .arg(QLatin1String(kProjectBatteryColumn)));
+    q.addBindValue(p.id);
+    execOrFail(q, QStringLiteral("Lettura del progetto non riuscita."));
+    if (!q.next()) {
+        return 0;
+    }
+    bool ok = false;
+    const qlonglong id = q.value(0).toLongLong(&ok);
+    if (!ok || id < 0 || id > 2147483647) {
+        throw RunError(
+            err::DamagedProject,
+            QStringLiteral("Il progetto \"%1\" è danneggiato: il campo %2 contiene "
+                           "\"%3\". Correggerlo salvando di nuovo il progetto o "
+                           "eliminarlo.")
+                .arg(p.NomeProgetto, QLatin1String(kProjectBatteryColumn), q.value(0).toString()));
+    }
+    return std::int32_t(id);
+}
+
+// The battery a project is about to store must be in the catalogue; the column (and, for a
+// battery, the catalogue's table) are created in the caller's transaction when missing.
+void writeBattery(QSqlDatabase& db, std::int32_t projectId, std::int32_t battery,
+                  const QString& projectName) {
+    if (battery != 0) {
+        ensureBatteryTable(db);
+        if (!findBattery(db, battery)) {
+            throw RunError(err::InvalidCall,
+                           QStringLiteral("Progetto \"%1\": la batteria %2 non è nell'archivio "
+                                          "delle batterie.")
+                               .arg(projectName)
+                               .arg(battery));
+        }
+    }
+    if (battery == 0 && !hasProjectBatteryColumn(db)) {
+        return;  // nothing to record: an archive without the column reads 0
+    }
+    ensureProjectBatteryColumn(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE Progetti SET %1 = ? WHERE id = ?")
+                  .arg(QLatin1String(kProjectBatteryColumn)));
+    q.addBindValue(battery);
+    q.addBindValue(projectId);
+    execOrFail(q, QStringLiteral("Salvataggio del progetto non riuscito."));
+}
+
 // A project's locality, surface and kits must be rows the reference tables hold.
 void requireReferences(QSqlDatabase& db, const ProjectRecord& p) {
     struct Ref {
@@ -234,6 +287,14 @@ void requireReferences(QSqlDatabase& db, const ProjectRecord& p) {
                                .arg(p.NomeProgetto, QLatin1String(r.field))
                                .arg(r.id));
         }
+    }
+    if (p.IDBatteria != 0 && !findBattery(db, p.IDBatteria)) {
+        throw RunError(err::DamagedProject,
+                       QStringLiteral("Il progetto \"%1\" è danneggiato: il campo %2 indica la "
+                                      "batteria %3, che l'archivio delle batterie non ha. "
+                                      "Eliminarlo o ripristinare una copia del database.")
+                           .arg(p.NomeProgetto, QLatin1String(kProjectBatteryColumn))
+                           .arg(p.IDBatteria));
     }
 }
 
@@ -265,6 +326,7 @@ std::optional<ProjectRecord> Projects::read(std::int32_t id) const {
     ProjectRecord p = fromRow(q);
     q.finish();
     QSqlDatabase db = db_;
+    p.IDBatteria = storedBattery(db, p);
     requireReferences(db, p);
     return p;
 }
@@ -342,6 +404,7 @@ std::int32_t Projects::insert(const ProjectRecord& project, const ProjectValues&
         bindAll(q, columnValues(project));
         execOrFail(q, QStringLiteral("Salvataggio del progetto non riuscito."));
         const std::int32_t id = num::toInt32(q.lastInsertId().toDouble());
+        writeBattery(db_, id, project.IDBatteria, project.NomeProgetto);
         writeFinance(db_, id, finance);
         return id;
     });
@@ -371,6 +434,7 @@ ProjectRecord projectFromTexts(const ProjectTexts& t) {
     p.QtaL3 = int16Field(t.QtaL3, QStringLiteral("Q.tà x L3"));
     p.IDKitL3 = int16Id(t.IDKitL3, QStringLiteral("Tipo Kit x L3"));
     p.nomeKitL3 = t.nomeKitL3;
+    p.IDBatteria = t.IDBatteria;
     return p;
 }
 
@@ -392,6 +456,9 @@ bool Projects::update(std::int32_t id, const ProjectTexts& t,
         q.addBindValue(id);
         execOrFail(q, QStringLiteral("Aggiornamento del progetto non riuscito."));
         const bool found = q.numRowsAffected() > 0;
+        if (found) {
+            writeBattery(db_, id, p.IDBatteria, QString::number(id));
+        }
         if (found && finance) {
             writeFinance(db_, id, *finance);
         }

@@ -36,6 +36,9 @@ struct ProjectRecord {
     std::int16_t QtaL1 = 0, QtaL2 = 0, QtaL3 = 0;
     std::int16_t IDKitL1 = 0, IDKitL2 = 0, IDKitL3 = 0;
     QString nomeKitL1, nomeKitL2, nomeKitL3;
+    // The battery of the catalogue (batteries.h), 0 for none. Kept in Progetti.IDBatteria, a
+    // column older archives lack (their projects have none).
+    std::int32_t IDBatteria = 0;
 
     bool operator==(const ProjectRecord&) const = default;
 };
@@ -55,6 +58,7 @@ struct ProjectTexts {
     QString QtaL1, QtaL2, QtaL3;
     std::int32_t IDKitL1 = 0, IDKitL2 = 0, IDKitL3 = 0;
     QString nomeKitL1, nomeKitL2, nomeKitL3;
+    std::int32_t IDBatteria = 0;  // 0: "Nessuna batteria"
 
     bool operator==(const ProjectTexts&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/runerror.h"
 #include "core/windows1252.h"
+#include "data/batteries.h"
 #include "data/database.h"
 #include "data/integrity.h"
 #include "data/localitysource.h"
@@ -482,6 +483,9 @@ void writeDatabase(const QString& path, const ReferenceData& data, std::int32_t 
         writeReferenceTable(db, surfaceLayout(data.surfaces), data.surfaces, key);
         writeReferenceTable(db, kitLayout(data.kits), data.kits, key);
         writeProjects(db, sample);
+        // The battery catalogue and the projects' battery column: a new archive has both.
+        ensureBatteryTable(db);
+        ensureProjectBatteryColumn(db);
         writeIntegrity(db, key);
         if (!db.commit()) {
             databaseFailure(QStringLiteral("COMMIT"), db.lastError());

@@ -130,10 +130,11 @@ struct BuildResult {
     QString backup;  // the dated copy of the file replaced; empty when there was none
 };
 
-// Writes the database: tables UNI10349K (with InLista, Tipo, Provenienza), RiflettanzaK and KitImpiantiK
-// (Id INTEGER PRIMARY KEY, then every column as a BLOB of the scrambled Windows-1252 bytes),
-// Progetti (id INTEGER PRIMARY KEY AUTOINCREMENT and the plain project columns) holding the
-// sample project with id 1, Integrita with the key's check value and the tables' digest.
+// Writes the database: tables UNI10349K (with InLista, Tipo, Provenienza), RiflettanzaK and
+// KitImpiantiK (Id INTEGER PRIMARY KEY, then every column as a BLOB of the scrambled Windows-1252
+// bytes), Progetti (id INTEGER PRIMARY KEY AUTOINCREMENT and the plain project columns) holding the
+// sample project with id 1 (and the column IDBatteria, 0), Batterie with its default rows
+// (batteries.h), Integrita with the key's check value and the tables' digest.
 // Everything is written in one transaction into a temporary file in the target's folder
 // (created when missing). Where no file lies, that file is renamed into place. An existing file
 // (with `force`) is first held exclusively, as the program holds it (refused while Solvan has

@@ -179,4 +179,30 @@ QString kitProblem(const QString& column, const QString& text) {
     return {};
 }
 
+QString batteryProblem(const QString& column, const QString& text) {
+    if (hasControlCharacter(text)) {
+        return QStringLiteral("il testo contiene caratteri di controllo");
+    }
+    if (is(column, "nome")) {
+        return nameProblem(text);
+    }
+    if (is(column, "capacita_kwh")) {
+        return rangeProblem(text, {kMinBatteryKwh, kMaxBatteryKwh, QStringLiteral(" kWh"),
+                                   QStringLiteral("capacità")});
+    }
+    if (is(column, "potenza_kw")) {
+        return rangeProblem(
+            text, {kMinBatteryKw, kMaxBatteryKw, QStringLiteral(" kW"), QStringLiteral("potenza")});
+    }
+    if (is(column, "rendimento")) {
+        return rangeProblem(text, {kMinBatteryEfficiency, kMaxBatteryEfficiency,
+                                   QStringLiteral(" %"), QStringLiteral("rendimento")});
+    }
+    if (is(column, "prezzo")) {
+        return rangeProblem(
+            text, {0.0, kMaxBatteryPrice, QStringLiteral(" €"), QStringLiteral("prezzo")});
+    }
+    return {};
+}
+
 }  // namespace solvan::data::rules

@@ -36,6 +36,19 @@ QString localityProblem(const QString& column, const QString& text);
 QString surfaceProblem(const QString& column, const QString& text);
 QString kitProblem(const QString& column, const QString& text);
 
+// A battery of the catalogue: usable capacity 0.5-200 kWh (a home battery holds 3-20, a small
+// business one up to about 200), power 0.1-100 kW, round-trip efficiency 50-100 % (lithium
+// storage with its inverter returns 85-95 % of what it takes in), price 0-1,000,000 euro
+// before VAT. Columns: nome, capacita_kwh, potenza_kw, rendimento (percent), prezzo.
+inline constexpr double kMinBatteryKwh = 0.5;
+inline constexpr double kMaxBatteryKwh = 200.0;
+inline constexpr double kMinBatteryKw = 0.1;
+inline constexpr double kMaxBatteryKw = 100.0;
+inline constexpr double kMinBatteryEfficiency = 50.0;  // percent
+inline constexpr double kMaxBatteryEfficiency = 100.0;
+inline constexpr double kMaxBatteryPrice = 1e6;  // euro
+QString batteryProblem(const QString& column, const QString& text);
+
 // The problem with a month's pair of irradiation values (MJ and kWh, both already numbers),
 // or an empty string.
 QString monthPairProblem(double mj, double kwh);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "finance/calc/finance.h"
+#include "selfconsumption/calc/selfconsumption.h"
 #include "sizing/calc/limits.h"
 
 #include <QDate>
@@ -137,6 +138,11 @@ struct OfferData {
 
     Composizione composizione;
     std::vector<Verifica> verifiche;
+
+    // The self-consumption estimate of the design with its battery (none: `motivo` says why),
+    // and the battery's name (empty: none).
+    selfconsumption::Stima autoconsumo;
+    QString batteria;
 
     // The financial analysis; none when the design has no energy. `finanzaMessaggio` says
     // why there is none (or why the parameters were refused).

@@ -97,12 +97,14 @@ void fillFromDesign(OfferData& o, const calc::DesignInput& in, const calc::Desig
 }
 
 void fillFinance(OfferData& o, const calc::PlantState& plant, const finance::Parameters& p,
-                 double consumo, const calc::PriceParameters& prices) {
+                 double consumo, const calc::PriceParameters& prices, double prezzoBatteria) {
     o.composizione.scelto = p.tetto;
     o.finanza.reset();
     o.finanzaMessaggio.clear();
     try {
-        o.finanza = Finanza{p, finance::analyse(p, finance::plantFigures(plant, consumo, prices))};
+        finance::PlantFigures figures = finance::plantFigures(plant, consumo, prices);
+        finance::applyEstimate(figures, prezzoBatteria, o.autoconsumo);
+        o.finanza = Finanza{p, finance::analyse(p, figures)};
     } catch (const RunError& e) {
         o.finanzaMessaggio = e.description();
     }

@@ -22,8 +22,10 @@ void fillFromDesign(OfferData& offer, const calc::DesignInput& in, const calc::D
 // project's parameters and the customer's yearly consumption in kWh (0: unknown); also marks
 // the parameters' roof type as the chosen one. When the analysis refuses (no energy, a
 // parameter out of range) `finanza` is empty and `finanzaMessaggio` says why.
+// The battery's price (€ before VAT, 0: none) and the offer's self-consumption estimate
+// (`autoconsumo`, filled first) enter the analysis as they enter the analysis window's.
 void fillFinance(OfferData& offer, const calc::PlantState& plant,
                  const finance::Parameters& parameters, double consumo,
-                 const calc::PriceParameters& prices = {});
+                 const calc::PriceParameters& prices = {}, double prezzoBatteria = 0);
 
 }  // namespace solvan::report

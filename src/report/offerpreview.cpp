@@ -46,9 +46,13 @@ report::OfferData currentOffer() {
         data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic).localitySource(glb::gIDCitta);
     offer.provenienza = data::provenanceLine(source);
     offer.crediti = QString::fromUtf8(data::kDataCredit) +
-                    QStringLiteral(" Albedo: UNI 8477-1. Prezzi dei kit: listino dell'installatore.");
+        QStringLiteral(" Albedo: UNI 8477-1. Prezzi dei kit: listino dell'installatore.");
     report::fillFromDesign(offer, in, r);
-    report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()), glb::gParametri);
+    offer.autoconsumo = sizing->currentEstimate();
+    const std::optional<data::Battery> battery = sizing->currentBattery();
+    offer.batteria = battery ? battery->nome : QString();
+    report::fillFinance(offer, r.state, glb::gFinanza, num::leadingNumber(c.txtConsumo->text()),
+                        glb::gParametri, battery ? battery->prezzo : 0.0);
     return offer;
 }
 

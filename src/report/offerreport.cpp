@@ -173,6 +173,14 @@ public:
         return int(blocks_.size()) - 1;
     }
 
+    // The blocks added since `first` stay on one page with the block that follows them (a
+    // title and its introduction with the chart or box they introduce).
+    void keepWithNextFrom(int first) {
+        for (int i = std::max(0, first); i < int(blocks_.size()); ++i) {
+            blocks_[std::size_t(i)].keepWithNext = true;
+        }
+    }
+
     void heading(const QString& title) {
         const QFont f = c_.font(11.5, true);
         const double h = c_.lineHeight(f) + 5;
@@ -396,6 +404,56 @@ void paintIrradiationChart(Canvas& c, const OfferData& o, const QRectF& area) {
         c.fill(QRectF(lx, area.top() + 3, 8, 6), color);
         c.text(QRectF(lx + 11, area.top(), 110, legend), Qt::AlignLeft | Qt::AlignVCenter, name, f);
         lx += 120;
+    }
+}
+
+// The estimated energy of each month: produced, self-consumed (directly or through the battery)
+// and exported, kWh, three bars a month.
+void paintSelfConsumptionChart(Canvas& c, const selfconsumption::Bilancio& b, const QRectF& area) {
+    const QFont f = c.font(7);
+    double top = 0;
+    for (const selfconsumption::Flussi& m : b.mesi) {
+        top = std::max({top, m.produzione, m.autoconsumata, m.immessa});
+    }
+    const double step = niceStep(0, std::max(top, 1.0), 5);
+    top = std::ceil(std::max(top, 1.0) / step) * step;
+
+    const double legend = 12;
+    const double left = area.left() + 34, right = area.right() - 4;
+    const double plotTop = area.top() + legend + 4, bottom = area.bottom() - 14;
+    auto yOf = [&](double v) { return bottom - (bottom - plotTop) * v / top; };
+    for (double v = 0; v <= top + step / 2; v += step) {
+        const double y = yOf(v);
+        c.line(left, y, right, y, 0.3, QColor(0xdd, 0xdd, 0xdd));
+        c.text(QRectF(area.left(), y - 5, 31, 10), Qt::AlignRight | Qt::AlignVCenter,
+               formatShort(v, 0), f);
+    }
+    const std::array<std::pair<QString, QColor>, 3> series{{
+        {QStringLiteral("Prodotta"), QColor(0xf0, 0xb4, 0x29)},
+        {QStringLiteral("Autoconsumata"), QColor(0x2e, 0x86, 0x4b)},
+        {QStringLiteral("Immessa in rete"), QColor(0x3b, 0x6e, 0xa8)},
+    }};
+    const double slot = (right - left) / 12;
+    for (int m = 0; m < 12; ++m) {
+        const selfconsumption::Flussi& v = b.mesi[std::size_t(m)];
+        const std::array<double, 3> values{v.produzione, v.autoconsumata, v.immessa};
+        const double x = left + slot * m;
+        const double bw = slot * 0.26;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const double x1 = x + slot * 0.11 + bw * double(k);
+            c.fill(QRectF(x1, yOf(values[k]), bw, bottom - yOf(values[k])), series[k].second);
+        }
+        c.text(QRectF(x, bottom + 2, slot, 10), Qt::AlignCenter, QString::fromUtf8(kMesi[m]), f);
+    }
+    c.line(left, bottom, right, bottom, 0.6, Qt::black);
+    c.line(left, plotTop, left, bottom, 0.6, Qt::black);
+    c.text(QRectF(area.left(), area.top(), 120, legend), Qt::AlignLeft | Qt::AlignVCenter,
+           QStringLiteral("kWh al mese"), f);
+    double lx = area.left() + 120;
+    for (const auto& [name, color] : series) {
+        c.fill(QRectF(lx, area.top() + 3, 8, 6), color);
+        c.text(QRectF(lx + 11, area.top(), 100, legend), Qt::AlignLeft | Qt::AlignVCenter, name, f);
+        lx += 105;
     }
 }
 
@@ -750,6 +808,61 @@ QString years(const std::optional<double>& v, double horizon) {
              : QStringLiteral("oltre l'orizzonte di %1 anni").arg(formatShort(horizon, 0));
 }
 
+QString percentOf(double share) {
+    return QStringLiteral("%1 %").arg(formatNumber(share * 100, 0));
+}
+
+// The estimated self-consumption: the yearly shares without and with the battery, the
+// cautious figure beside them, the monthly chart of the balance the analysis uses.
+void selfConsumption(Builder& b, const OfferData& o) {
+    const int first = int(b.blocks().size());
+    b.heading(QStringLiteral("Autoconsumo stimato"));
+    const selfconsumption::Stima& s = o.autoconsumo;
+    if (!s.disponibile) {
+        b.paragraph(s.motivo.isEmpty() ? QStringLiteral("Autoconsumo non stimato.") : s.motivo);
+        return;
+    }
+    b.paragraph(QStringLiteral(
+        "Stima dal progetto: produzione mensile dell'impianto, irraggiamento della località e "
+        "profilo orario medio di consumo delle famiglie italiane della stessa classe di "
+        "potenza impegnata (ARERA), con un ciclo di carica e scarica della batteria al giorno. "
+        "La stima prudente dell'autosufficienza viene da misure su singole abitazioni, i cui "
+        "consumi variano più di quelli medi: di solito è qualche punto più bassa."));
+    b.keepWithNextFrom(first);
+    // The monthly balance the analysis uses (with the battery when there is one).
+    const selfconsumption::Bilancio& shown = s.conBatteria ? *s.conBatteria : s.senza;
+    Block chart;
+    chart.height = 160;
+    chart.paint = [shown](Canvas& c, double x, double y, double w) {
+        paintSelfConsumptionChart(c, shown, QRectF(x, y, w, 160));
+    };
+    b.add(std::move(chart));
+    QList<Builder::Row> rows;
+    rows << Builder::Row{
+        {QStringLiteral("Senza batteria"), percentOf(s.senza.scr), percentOf(s.senza.ssr),
+         percentOf(s.prudente.ssrSenza), formatNumber(s.senza.anno.autoconsumata, 0),
+         formatNumber(s.senza.anno.immessa, 0), formatNumber(s.senza.anno.prelevata, 0)}};
+    if (s.conBatteria) {
+        const selfconsumption::Bilancio& w = *s.conBatteria;
+        rows << Builder::Row{
+            {QStringLiteral("Con %1").arg(o.batteria.isEmpty() ? QStringLiteral("la batteria")
+                                                               : o.batteria),
+             percentOf(w.scr), percentOf(w.ssr), percentOf(s.prudente.ssrConBatteria.value_or(0)),
+             formatNumber(w.anno.autoconsumata, 0), formatNumber(w.anno.immessa, 0),
+             formatNumber(w.anno.prelevata, 0)},
+            true,
+            kChosen};
+    }
+    b.table({{QStringLiteral("Caso"), 1.8, Qt::AlignLeft},
+             {QStringLiteral("Autoconsumo (della produzione)"), 1.1},
+             {QStringLiteral("Autosufficienza (del consumo)"), 1.1},
+             {QStringLiteral("Autosufficienza prudente"), 1.1},
+             {QStringLiteral("Autoconsumata [kWh/anno]"), 1.1},
+             {QStringLiteral("Immessa [kWh/anno]"), 1.0},
+             {QStringLiteral("Prelevata [kWh/anno]"), 1.0}},
+            rows, 7.5);
+}
+
 void financial(Builder& b, const OfferData& o) {
     b.heading(QStringLiteral("Analisi finanziaria"));
     if (!o.finanza) {
@@ -775,6 +888,9 @@ void financial(Builder& b, const OfferData& o) {
         if (!unit.isEmpty()) {
             text += QLatin1Char(' ') + unit;
         }
+        if (QLatin1String(i.key) == QLatin1String("autoconsumo") && r.autoconsumoStimato) {
+            text = QStringLiteral("stimata dal progetto, %1").arg(percentOf(r.autoconsumo));
+        }
         params << std::pair{QString::fromUtf8(i.label), text};
     }
     const double maintenance = r.flussi.size() > 1 ? r.flussi[1].manutenzione : 0;
@@ -795,8 +911,21 @@ void financial(Builder& b, const OfferData& o) {
                                      : QStringLiteral("non esiste (i flussi non cambiano segno)")},
          {QStringLiteral("LCOE"), QStringLiteral("%1 €/kWh").arg(formatNumber(r.lcoe, 4))},
          {QStringLiteral("Tempo di rientro"), years(r.rientro, p.anni)},
-         {QStringLiteral("Tempo di rientro attualizzato"), years(r.rientro_attualizzato, p.anni)}},
+         {QStringLiteral("Tempo di rientro attualizzato"), years(r.rientro_attualizzato, p.anni)},
+         {QStringLiteral("Quota autoconsumata"),
+          QStringLiteral("%1 (%2)").arg(
+              percentOf(r.autoconsumo),
+              r.autoconsumoStimato ? QStringLiteral("stimata") : QStringLiteral("indicata"))}},
         1.5, 1.0);
+    if (r.batteria) {
+        const finance::BatteryEffect& e = *r.batteria;
+        b.facts({{QStringLiteral("Batteria (IVA inclusa)"), formatEuro(e.investimento)},
+                 {QStringLiteral("Risparmio in più il primo anno"),
+                  e.risparmio ? formatEuro(*e.risparmio) : QStringLiteral("non stimato")},
+                 {QStringLiteral("Rientro della sola batteria"),
+                  e.risparmio ? years(e.rientro, p.anni) : QStringLiteral("non stimato")}},
+                1.5, 1.0);
+    }
 
     Block chart;
     chart.height = 190;
@@ -834,8 +963,10 @@ void financial(Builder& b, const OfferData& o) {
 }
 
 void signatures(Builder& b) {
+    const int first = int(b.blocks().size());
     b.heading(QStringLiteral("Accettazione"));
     b.paragraph(QStringLiteral("Per accettazione dell'offerta."));
+    b.keepWithNextFrom(first);
     Block block;
     block.height = 70;
     block.paint = [](Canvas& c, double x, double y, double w) {
@@ -1005,6 +1136,7 @@ int renderOffer(const OfferData& o, QPagedPaintDevice& device) {
     plant(b, o);
     composition(b, o);
     limits(b, o);
+    selfConsumption(b, o);
     financial(b, o);
     signatures(b);
 

@@ -34,6 +34,7 @@ void emptyCurrentProject() {
     gNomeKitL1.clear();
     gNomeKitL2.clear();
     gNomeKitL3.clear();
+    gIDBatteria = 0;
     gIDProgetto = 0;
     gNomeProgetto.clear();
 }
@@ -67,6 +68,7 @@ data::ProjectRecord currentProject() {
     p.QtaL3 = gQtaL3;
     p.IDKitL3 = gIDKitL3;
     p.nomeKitL3 = gNomeKitL3;
+    p.IDBatteria = gIDBatteria;
     return p;
 }
 
@@ -93,6 +95,7 @@ void setCurrentProject(const data::ProjectRecord& p) {
     gQtaL3 = p.QtaL3;
     gIDKitL3 = p.IDKitL3;
     gNomeKitL3 = p.nomeKitL3;
+    gIDBatteria = p.IDBatteria;
 }
 
 void resetAll() {

@@ -78,6 +78,7 @@ inline QString gDescAlbedo;
 inline std::int16_t gQtaL1 = 0, gQtaL2 = 0, gQtaL3 = 0;
 inline std::int16_t gIDKitL1 = 0, gIDKitL2 = 0, gIDKitL3 = 0;
 inline QString gNomeKitL1, gNomeKitL2, gNomeKitL3;
+inline std::int32_t gIDBatteria = 0;  // the battery of the catalogue, 0: none
 
 // Empties the current project (texts empty, numbers 0) and forgets the highlighted project.
 void emptyCurrentProject();

@@ -6,6 +6,7 @@
 #include "data/referencetables.h"
 #include "detail/frmlistino.h"
 #include "localities/search.h"
+#include "selfconsumption/calc/designestimate.h"
 #include "shell/controls/panelstatusbar.h"
 #include "shell/controls/updown.h"
 #include "shell/mdifrmmain.h"
@@ -62,6 +63,10 @@ void texts(std::array<QString, N>& out, const std::array<Widget*, N>& widgets) {
     }
 }
 
+QString share(double v) {
+    return QString::number(v * 100.0, 'f', 0) + QStringLiteral(" %");
+}
+
 // Selects `position` of a list as the program does: the selection change raises the list's
 // click event (none when the selection does not change).
 void selectPosition(QComboBox* list, int position) {
@@ -96,6 +101,34 @@ std::pair<calc::DesignInput, calc::DesignResult> frmUno::currentDesign() const {
     calc::DesignInput in = designInput();
     calc::DesignResult r = calc::recomputeDesign(in);
     return {std::move(in), std::move(r)};
+}
+
+std::optional<data::Battery> frmUno::currentBattery() const {
+    const int position = c_.cboBatteria->currentIndex();
+    if (position <= 0 || std::size_t(position) > batteries_.size()) {
+        return std::nullopt;
+    }
+    return batteries_[std::size_t(position - 1)];
+}
+
+selfconsumption::Stima frmUno::currentEstimate() const {
+    try {
+        const auto [in, r] = currentDesign();
+        return estimateOf(in, r);
+    } catch (const RunError& e) {
+        selfconsumption::Stima none;
+        none.motivo = e.description();
+        return none;
+    }
+}
+
+selfconsumption::Stima frmUno::estimateOf(const calc::DesignInput& in,
+                                          const calc::DesignResult& r) const {
+    const std::optional<data::Battery> battery = currentBattery();
+    return selfconsumption::stimaDelProgetto(
+        in, r, num::leadingNumber(c_.lblLongitudine->text()),
+        battery ? std::optional(batteriaOf(*battery)) : std::nullopt,
+        selfconsumption::annoCorrente());
 }
 
 frmUno::frmUno(QWidget* parent) : QDialog(parent) {
@@ -143,6 +176,7 @@ void frmUno::connectEvents() {
     for (QLineEdit* field : {c_.txtArea, c_.txtConsumo, c_.txtPtzaImp}) {
         connect(field, &QLineEdit::textChanged, this, [this] { txtUserField_Change(); });
     }
+    connect(c_.cboBatteria, &QComboBox::currentIndexChanged, this, [this] { cboBatteria_Click(); });
     for (QComboBox* list : findChildren<QComboBox*>()) {
         list->installEventFilter(this);
     }
@@ -181,6 +215,7 @@ void frmUno::Form_Load() {
     handle([this] { fillSurfaces(); });
     handle([this] { fillKits(); });
     handle([this] { fillLocalities(); });
+    handle([this] { fillBatteries(); });
     c_.lblTilt->setText(c_.txtTilt->text());
     c_.lblAzimut->setText(c_.txtAzimut->text());
     endBatch();
@@ -246,6 +281,30 @@ void frmUno::fillKits() {
     for (QComboBox* list : c_.cboKitFase) {
         selectPosition(list, 0);
     }
+}
+
+// "Nessuna batteria", then the catalogue in Id order, each entry carrying its Id.
+void frmUno::fillBatteries() {
+    if (!glb::gDb) {
+        throw RunError(err::DatabaseFailure, QStringLiteral("Database non aperto."));
+    }
+    const int selected =
+        c_.cboBatteria->currentIndex() > 0 ? c_.cboBatteria->currentData().toInt() : 0;
+    batteries_ = data::readBatteries(glb::gDb->sql());
+    const QSignalBlocker block(c_.cboBatteria);
+    c_.cboBatteria->clear();
+    c_.cboBatteria->addItem(QStringLiteral("Nessuna batteria"), 0);
+    for (const data::Battery& b : batteries_) {
+        c_.cboBatteria->addItem(b.nome, b.id);
+        c_.cboBatteria->setItemData(
+            c_.cboBatteria->count() - 1,
+            QStringLiteral("%1: %2 kWh utili, %3 kW, rendimento %4 %, %5 € + IVA")
+                .arg(b.nome, num::generalText(b.capacitaKwh), num::generalText(b.potenzaKw),
+                     num::generalText(b.rendimento), num::generalText(b.prezzo)),
+            Qt::ToolTipRole);
+    }
+    // A battery that is gone (removed in the archives) leaves "Nessuna batteria".
+    c_.cboBatteria->setCurrentIndex(std::max(0, c_.cboBatteria->findData(selected)));
 }
 
 // The listed localities in Italian alphabetical order ("L'Aquila" under L, "Agliè" among
@@ -318,6 +377,7 @@ void frmUno::reloadReferenceLists() {
     handle([this] { fillSurfaces(); });
     handle([this] { fillKits(); });
     handle([this] { fillLocalities(); });
+    handle([this] { fillBatteries(); });
     auto pick = [](QComboBox* list, int position) {
         list->setCurrentIndex(position >= 0 ? position : (list->count() > 0 ? 0 : -1));
     };
@@ -459,6 +519,13 @@ void frmUno::txtUserField_Change() {
     handle([this] { recompute(); });
 }
 
+void frmUno::cboBatteria_Click() {
+    handle([this] {
+        c_.cboBatteria->setToolTip(c_.cboBatteria->currentData(Qt::ToolTipRole).toString());
+        recompute();
+    });
+}
+
 // --- The whole design ----------------------------------------------------------------------------
 
 calc::DesignInput frmUno::designInput() const {
@@ -501,10 +568,46 @@ void frmUno::recompute() {
     } catch (...) {
         // No figure may outlive the inputs it came from: a design that cannot be computed
         // shows none, and the fault is reported by the handler.
+        estimate_ = {};
+        estimate_.motivo = QStringLiteral("Il dimensionamento non è calcolabile.");
         showDesign(std::nullopt);
         throw;
     }
+    // The estimate of this design; one the method cannot make only says why.
+    estimate_ = estimateOf(lastInput_, r);
     showDesign(r);
+}
+
+// The yearly shares: self-consumed share of production (autoconsumo) and share of the
+// consumption covered (autosufficienza), without and with the battery, the cautious figure of
+// self-sufficiency in brackets. No estimate: it says so, the reason as tooltip.
+void frmUno::showEstimate() {
+    const selfconsumption::Stima& s = estimate_;
+    if (!s.disponibile) {
+        c_.lblAutoconsumo->setText(QStringLiteral("Autoconsumo: nessuna stima"));
+        c_.lblAutosufficienza->setText(QString());
+        c_.lblAutoconsumo->setToolTip(s.motivo);
+        c_.lblAutosufficienza->setToolTip(s.motivo);
+        return;
+    }
+    if (s.conBatteria) {
+        c_.lblAutoconsumo->setText(QStringLiteral("Autoconsumo %1 → %2 con batteria")
+                                       .arg(share(s.senza.scr), share(s.conBatteria->scr)));
+        c_.lblAutosufficienza->setText(QStringLiteral("Autosufficienza %1 → %2 (prudente %3 → %4)")
+                                           .arg(share(s.senza.ssr), share(s.conBatteria->ssr),
+                                                share(s.prudente.ssrSenza),
+                                                share(s.prudente.ssrConBatteria.value_or(0))));
+    } else {
+        c_.lblAutoconsumo->setText(QStringLiteral("Autoconsumo %1").arg(share(s.senza.scr)));
+        c_.lblAutosufficienza->setText(QStringLiteral("Autosufficienza %1 (prudente %2)")
+                                           .arg(share(s.senza.ssr), share(s.prudente.ssrSenza)));
+    }
+    c_.lblAutoconsumo->setToolTip(QStringLiteral(
+        "Stima della quota della produzione annua consumata dall'utenza, direttamente o tramite "
+        "la batteria, dal profilo medio di consumo delle famiglie italiane."));
+    c_.lblAutosufficienza->setToolTip(QStringLiteral(
+        "Stima della quota del consumo annuo coperta dall'impianto, direttamente o tramite la "
+        "batteria. Tra parentesi la stima prudente, ricavata da misure su singole abitazioni."));
 }
 
 void frmUno::beginBatch() { ++batchDepth_; }
@@ -590,6 +693,8 @@ void frmUno::showDesign(const std::optional<calc::DesignResult>& design) {
 
     // What the composition detail and the limit checks read.
     glb::gPlant = r.state;
+
+    showEstimate();
 
     // The yield map follows the site; the mark follows the plane.
     if (design) {
@@ -694,6 +799,7 @@ void frmUno::S_RiprendiPro() {
     c_.txtArea->setText(fields.txtArea);
     c_.txtAzimut->setText(fields.txtAzimut);
     c_.txtTilt->setText(fields.txtTilt);
+    selectPosition(c_.cboBatteria, std::max(0, c_.cboBatteria->findData(int(gIDBatteria))));
     gModoPro = kModoAT;
     endBatch();
     baseline_ = projectTexts();
@@ -727,6 +833,7 @@ data::ProjectTexts frmUno::projectTexts() const {
         *kit[i] = list->currentIndex() < 0 ? 0 : list->currentData().toInt();
         *kitName[i] = list->currentText();
     }
+    t.IDBatteria = c_.cboBatteria->currentIndex() > 0 ? c_.cboBatteria->currentData().toInt() : 0;
     return t;
 }
 

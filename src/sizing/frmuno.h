@@ -11,11 +11,15 @@
 //   kit of a phase     cboKitFase_Click(i)
 //   kits on a phase    txtLinea_Change(i): an exact "0" becomes "1"
 //   customer fields    txtArea/txtConsumo/txtPtzaImp_Change
+//   battery chosen     cboBatteria_Click
 //
 //   recompute(): irradiation on the tilted plane -> kit sizing of L1, L2, L3 -> row spacing
 //   (module of the highest phase with a kit) -> energy yield -> limit checks -> prices, all
-//   in sizing/calc, then showDesign() writes the texts, the chart and the shared plant
-//   figures (shell/sharedstate.h) that the composition detail and the project dialogs read.
+//   in sizing/calc, then the self-consumption estimate of that design without and with the
+//   chosen battery (selfconsumption/calc/designestimate.h), then showDesign() writes the texts,
+//   the chart, the yearly shares and the shared plant figures (shell/sharedstate.h) that the
+//   composition detail and the project dialogs read. An estimate that cannot be made (no
+//   consumption, a plane that sees no light) only says why in its labels: the design stands.
 //
 // Recomputing everything costs a few microseconds plus the chart, and it is what makes the
 // figures trustworthy: whatever the order of the edits, the window shows what a freshly
@@ -36,7 +40,9 @@
 // the current inputs did not produce.
 #pragma once
 
+#include "data/batteries.h"
 #include "data/projects.h"
+#include "selfconsumption/calc/selfconsumption.h"
 #include "sizing/calc/design.h"
 #include "sizing/calc/designtexts.h"
 
@@ -81,6 +87,11 @@ public:
 
     // The design the window shows, recomputed from its inputs.
     std::pair<calc::DesignInput, calc::DesignResult> currentDesign() const;
+    // The battery chosen in cboBatteria; none for "Nessuna batteria".
+    std::optional<data::Battery> currentBattery() const;
+    // The self-consumption estimate of the design shown with the chosen battery. A design the
+    // method cannot take gives no estimate (disponibile false) and the reason, never a fault.
+    selfconsumption::Stima currentEstimate() const;
 
     // Controls, by the names the rest of the program and the tests know them by. Arrays:
     // index 0 = L1 or January.
@@ -100,6 +111,10 @@ public:
 
         QLineEdit *txtUtente = nullptr, *txtPtzaImp = nullptr, *txtFase = nullptr,
                   *txtConsumo = nullptr, *txtArea = nullptr, *txtNote = nullptr;
+        QComboBox* cboBatteria = nullptr;  // "Nessuna batteria", then the catalogue (data: id)
+        // The yearly self-consumed share of production and self-sufficiency share of the
+        // consumption, without and with the battery, the cautious figure beside.
+        QLabel *lblAutoconsumo = nullptr, *lblAutosufficienza = nullptr;
 
         std::array<QLabel*, 12> lblMj{}, lblKwh{}, lblKwhIncl{};
         QLabel *lblMjSomma = nullptr, *lblKwSomma = nullptr, *lblsumKwhIncl = nullptr;
@@ -183,9 +198,16 @@ private:
     void cboKitFase_Click(int index);
     void txtLinea_Change(int index);
     void txtUserField_Change();
+    void cboBatteria_Click();
 
     // Procedures.
     void fillSurfaces();
+    void fillBatteries();
+    // The estimate of a computed design with the chosen battery; none (and why) when the
+    // method cannot take it.
+    selfconsumption::Stima estimateOf(const calc::DesignInput& in,
+                                      const calc::DesignResult& r) const;
+    void showEstimate();
     void fillKits();
     void fillLocalities();
     void S_QryUNI();
@@ -212,6 +234,8 @@ private:
 
     Controls c_;
     std::vector<calc::KitRow> kitRows_;  // the kit table, by list position
+    std::vector<data::Battery> batteries_;  // the catalogue, by list position - 1
+    selfconsumption::Stima estimate_;       // of the design shown
     calc::DesignInput lastInput_;        // what the figures shown were computed from
     std::optional<int> replacementComune_;  // the comune offered for a former row
     int batchDepth_ = 0;

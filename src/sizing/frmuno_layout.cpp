@@ -247,6 +247,9 @@ void frmUno::buildLayout() {
         g->addWidget(c_.txtArea, row++, 1);
         g->addWidget(f.caption(QStringLiteral("Note:")), row, 0, Qt::AlignTop);
         g->addWidget(c_.txtNote, row++, 1, 1, 2);
+        c_.cboBatteria = f.list(QStringLiteral("cboBatteria"));
+        g->addWidget(f.caption(QStringLiteral("Batteria:")), row, 0);
+        g->addWidget(c_.cboBatteria, row++, 1, 1, 2);
         g->setColumnStretch(2, 1);
         g->setRowStretch(row, 1);
 
@@ -436,13 +439,20 @@ void frmUno::buildLayout() {
             " border-radius: 3px; }"));
         c_.lblAttenzione->setToolTip(QStringLiteral("Vedere il messaggio nella barra di stato."));
         c_.lblAttenzione->setVisible(false);
-        g->addWidget(c_.lblAttenzione, 5, 11, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+        g->addWidget(c_.lblAttenzione, 5, 11, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
         c_.lblPR = new QLabel(plant);
         c_.lblPR->setObjectName(QStringLiteral("lblPR"));
         c_.lblPR->setToolTip(QStringLiteral(
             "Rendimento dell'impianto (performance ratio) applicato all'energia annua; si "
             "cambia in Strumenti, Gli Archivi, Prezzi e parametri."));
-        g->addWidget(c_.lblPR, 6, 11, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+        g->addWidget(c_.lblPR, 6, 11, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        // The yearly self-consumption estimate of the design, without and with the battery.
+        c_.lblAutoconsumo = new QLabel(plant);
+        c_.lblAutoconsumo->setObjectName(QStringLiteral("lblAutoconsumo"));
+        c_.lblAutosufficienza = new QLabel(plant);
+        c_.lblAutosufficienza->setObjectName(QStringLiteral("lblAutosufficienza"));
+        g->addWidget(c_.lblAutoconsumo, 5, 12, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+        g->addWidget(c_.lblAutosufficienza, 6, 12, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
         g->setColumnStretch(11, 1);
         g->setColumnStretch(12, 1);
     }

@@ -36,4 +36,8 @@ calc::SiteTexts siteTexts(const data::ReferenceRow& row) {
     return s;
 }
 
+selfconsumption::Batteria batteriaOf(const data::Battery& b) {
+    return {b.capacitaKwh, b.potenzaKw, b.rendimento / 100.0};
+}
+
 }  // namespace solvan::ui

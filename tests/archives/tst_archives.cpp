@@ -7,6 +7,7 @@
 #include "archives/frmcartelle.h"
 #include "data/archivecopy.h"
 #include "data/archives.h"
+#include "data/batteries.h"
 #include "data/integrity.h"
 #include "data/referencebuild.h"
 #include "detail/frmlistino.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void copyAndRestore();
     void copyWhileAnotherProcessSaves();
     void setupExportsAndReplacesTables();
+    void batteryPageInTheWindow();
 };
 
 void TestArchives::priceAndRatioReachTheWindows() {
@@ -328,6 +330,31 @@ void TestArchives::setupExportsAndReplacesTables() {
     QCOMPARE(setup({QStringLiteral("--esporta"), first}), 0);
     QCOMPARE(bytes(first + QStringLiteral("/prezzi.csv")),
              QByteArray("voce,valore\nprezzo_modulo,632\nrendimento_pr,75\n"));
+    QCOMPARE(bytes(first + QStringLiteral("/batterie.csv")),
+             QByteArray("id,nome,capacita_kwh,potenza_kw,rendimento,prezzo\n"
+                        "1,Batteria litio 5 kWh,5,2.5,90,3000\n"
+                        "2,Batteria litio 10 kWh,10,5,90,5400\n"
+                        "3,Batteria litio 15 kWh,15,6,90,7500\n"));
+    // Batteries replaced from their file and exported again: the same bytes.
+    {
+        QFile f(first + QStringLiteral("/batterie.csv"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "id,nome,capacita_kwh,potenza_kw,rendimento,prezzo\n"
+            "1,Batteria litio 5 kWh,5,2.5,90,2900\n"
+            "3,Batteria litio 15 kWh,15,6,90,7500\n"
+            ",Accumulo 8 kWh,8,4,92,4600\n");
+    }
+    QCOMPARE(setup({QStringLiteral("--batterie"), first + QStringLiteral("/batterie.csv")}), 0);
+    QCOMPARE(setup({QStringLiteral("--esporta"), second}), 0);
+    const QByteArray batteries = bytes(second + QStringLiteral("/batterie.csv"));
+    QVERIFY2(batteries.endsWith("1,Batteria litio 5 kWh,5,2.5,90,2900\n"
+                                "3,Batteria litio 15 kWh,15,6,90,7500\n"
+                                "4,Accumulo 8 kWh,8,4,92,4600\n"),
+             batteries.constData());
+    QCOMPARE(setup({QStringLiteral("--batterie"), second + QStringLiteral("/batterie.csv")}), 0);
+    QCOMPARE(setup({QStringLiteral("--esporta"), first}), 0);
+    QCOMPARE(bytes(first + QStringLiteral("/batterie.csv")), batteries);
     // A price changed in the spreadsheet.
     QByteArray kits = bytes(first + QStringLiteral("/kit.csv"));
     kits.replace(",4080,3910\n", ",4100,3900\n");
@@ -341,7 +368,8 @@ void TestArchives::setupExportsAndReplacesTables() {
                     QStringLiteral("--prezzi"), first + QStringLiteral("/prezzi.csv")}),
              0);
     QCOMPARE(setup({QStringLiteral("--esporta"), second}), 0);
-    for (const char* name : {"kit.csv", "superfici.csv", "prezzi.csv", "localita.csv"}) {
+    for (const char* name :
+         {"kit.csv", "superfici.csv", "prezzi.csv", "localita.csv", "batterie.csv"}) {
         QCOMPARE(bytes(second + QLatin1Char('/') + QLatin1String(name)),
                  bytes(first + QLatin1Char('/') + QLatin1String(name)));
     }
@@ -359,6 +387,50 @@ void TestArchives::setupExportsAndReplacesTables() {
     QVERIFY2(err.contains(QStringLiteral("1 - PROGETTO ESEMPIO")), qPrintable(err));
     QCOMPARE(setup({QStringLiteral("--esporta"), second}), 0);
     QCOMPARE(bytes(second + QStringLiteral("/kit.csv")), kits);
+}
+
+// The page Batterie: cells checked as they are typed, a battery a saved project uses is not
+// deleted, a new one gets its Id at the save and reaches the sizing window's list.
+void TestArchives::batteryPageInTheWindow() {
+    test::Session session(kKey);
+    {
+        QSqlQuery q(glb::gDb->sql());
+        QVERIFY(q.exec(QStringLiteral("UPDATE Progetti SET IDBatteria = 2 WHERE id = 1")));
+    }
+    ui::frmUno* sizing = ui::frmUno::instance();
+    sizing->show();
+    ui::frmArchivi w;
+    QCOMPARE(w.tabs()->tabText(w.tabs()->count() - 1), QStringLiteral("Batterie"));
+    ui::ArchiveTableModel* batteries = w.model(data::ArchivePage::Batteries);
+    QCOMPARE(batteries->rowCount(), 3);
+    QCOMPARE(batteries->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Capacità utile [kWh]"));
+    QVERIFY(batteries->setData(batteries->index(0, 3), QStringLiteral("0.9")));  // a fraction
+    QVERIFY(batteries->problem(0, 3).contains(QStringLiteral("rendimento")));
+    QVERIFY(!w.save());
+    QVERIFY(batteries->setData(batteries->index(0, 3), QStringLiteral("92")));
+
+    session.messages.clear();
+    QVERIFY(!w.deleteRow(data::ArchivePage::Batteries, 1));
+    QVERIFY(session.messages.texts().join(' ').contains(
+        QStringLiteral("La batteria \"Batteria litio 10 kWh\" non si può eliminare: è usato dai "
+                       "progetti salvati 1 - PROGETTO ESEMPIO")));
+    QCOMPARE(batteries->rowCount(), 3);
+    QVERIFY(w.deleteRow(data::ArchivePage::Batteries, 2));
+
+    w.duplicateRow(data::ArchivePage::Batteries, 0);
+    QCOMPARE(batteries->data(batteries->index(2, 0)).toString(),
+             QStringLiteral("Batteria litio 5 kWh (copia)"));
+    QVERIFY(w.save());
+    const std::vector<data::Battery> stored = data::readBatteries(glb::gDb->sql());
+    QCOMPARE(int(stored.size()), 3);
+    QCOMPARE(stored[0].rendimento, 92.0);
+    QCOMPARE(stored[2].id, 4);  // 3 is never given out again
+    QCOMPARE(w.pages().batteries[2].id, 4);
+    QComboBox* list = sizing->controls().cboBatteria;
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->itemText(3), QStringLiteral("Batteria litio 5 kWh (copia)"));
+    QCOMPARE(list->itemData(3).toInt(), 4);
 }
 
 QTEST_MAIN(TestArchives)

@@ -2,8 +2,10 @@
 // transaction (projects renumbered, check values rewritten), the refusals, and the CSV files.
 #include "core/runerror.h"
 #include "data/archives.h"
+#include "data/batteries.h"
 #include "data/database.h"
 #include "data/integrity.h"
+#include "data/projects.h"
 #include "data/referencebuild.h"
 
 #include <QFile>
@@ -50,6 +52,12 @@ struct Archive {
             QVERIFY(q.exec());
         }
     }
+    // The archive as releases before the battery catalogue left it: no table, no column.
+    void dropBatteries() {
+        QSqlQuery q(sql());
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE Batterie")));
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE Progetti DROP COLUMN IDBatteria")));
+    }
     int value(const QString& sql) {
         QSqlQuery q(this->sql());
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
@@ -82,6 +90,12 @@ private Q_SLOTS:
     void parameters();
     void parameterFileRefusals_data();
     void parameterFileRefusals();
+    void batteriesOfANewAndOfAnOlderArchive();
+    void batteryPageRoundTripAndIds();
+    void removingAUsedBatteryIsRefused();
+    void batteryFileRefusals_data();
+    void batteryFileRefusals();
+    void projectKeepsItsBattery();
 };
 
 void TestArchiveData::cellChecks_data() {
@@ -110,6 +124,40 @@ void TestArchiveData::cellChecks_data() {
     QTest::newRow("irradiation") << locality << "Hh7" << "41" << "fuori";
     QTest::newRow("irradiation kWh") << locality << "WHh7" << "11.2" << "fuori";
     QTest::newRow("locality name") << locality << "Provincia" << "" << "mancante";
+    const int battery = int(ArchivePage::Batteries);
+    QTest::newRow("battery name") << battery << "nome"
+                                  << "Batteria 7 kWh"
+                                  << "";
+    QTest::newRow("battery name empty") << battery << "nome"
+                                        << ""
+                                        << "mancante";
+    QTest::newRow("battery capacity") << battery << "capacita_kwh"
+                                      << "7.5"
+                                      << "";
+    QTest::newRow("battery capacity 0") << battery << "capacita_kwh"
+                                        << "0"
+                                        << "fuori";
+    QTest::newRow("battery capacity text") << battery << "capacita_kwh"
+                                           << "5 kWh"
+                                           << "non numerico";
+    QTest::newRow("battery power beyond 100 kW") << battery << "potenza_kw"
+                                                 << "150"
+                                                 << "fuori";
+    QTest::newRow("battery efficiency as fraction") << battery << "rendimento"
+                                                    << "0.9"
+                                                    << "fuori";
+    QTest::newRow("battery efficiency above 100") << battery << "rendimento"
+                                                  << "101"
+                                                  << "fuori";
+    QTest::newRow("battery price negative") << battery << "prezzo"
+                                            << "-1"
+                                            << "fuori";
+    QTest::newRow("battery price 0") << battery << "prezzo"
+                                     << "0"
+                                     << "";
+    QTest::newRow("battery comma") << battery << "nome"
+                                   << "5,5 kWh"
+                                   << "virgole";
 }
 
 void TestArchiveData::cellChecks() {
@@ -307,6 +355,169 @@ void TestArchiveData::parameterFileRefusals() {
     QFETCH(QString, where);
     const QString why = refusal([&] { importParameters(content, QStringLiteral("prezzi.csv")); });
     QVERIFY2(why.contains(where), qPrintable(why));
+}
+
+void TestArchiveData::batteriesOfANewAndOfAnOlderArchive() {
+    Archive a;
+    const ArchivePages fresh = a.read();
+    QCOMPARE(fresh.batteries.size(), std::size_t(3));
+    QCOMPARE(fresh.batteries[0].id, 1);
+    QCOMPARE(fresh.batteries[1].values,
+             (QStringList{"Batteria litio 10 kWh", "10", "5", "90", "5400"}));
+    QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM Batterie")), 3);
+    QCOMPARE(a.value(QStringLiteral("SELECT IDBatteria FROM Progetti WHERE id=1")), 0);
+    QVERIFY(pageProblems(fresh).isEmpty());
+
+    // An older archive reads the same rows; its first save creates the table, still verified
+    // (the catalogue is outside the digest).
+    a.dropBatteries();
+    QVERIFY(!hasBatteryTable(a.sql()));
+    const ArchivePages older = a.read();
+    QCOMPARE(older.batteries, fresh.batteries);
+    ArchivePages after = older;
+    after.batteries[0].values[4] = QStringLiteral("2900");
+    saveArchive(*a.db, kKey, older, after);
+    QVERIFY(hasBatteryTable(a.sql()));
+    QCOMPARE(a.read().batteries, after.batteries);
+    QCOMPARE(verifyArchive(a.sql(), kKey, false, a.db->path()), IntegrityState::Verified);
+}
+
+// Export, import, save, export again: the same bytes; edited rows keep their Ids, new rows get
+// the next one never given out.
+void TestArchiveData::batteryPageRoundTripAndIds() {
+    Archive a;
+    const ArchivePages before = a.read();
+    const QByteArray csv = exportPage(before, ArchivePage::Batteries);
+    QVERIFY(
+        csv.startsWith("id,nome,capacita_kwh,potenza_kw,rendimento,prezzo\n"
+                       "1,Batteria litio 5 kWh,5,2.5,90,3000\n"));
+    QCOMPARE(importPage(before, ArchivePage::Batteries, csv, QStringLiteral("b.csv")).batteries,
+             before.batteries);
+
+    ArchivePages edited = before;
+    edited.batteries.erase(edited.batteries.begin());  // unused: goes
+    edited.batteries[0].values[3] = QStringLiteral("92.5");
+    ArchiveRow added;
+    added.values = QStringList{"Accumulo 7 kWh", "7", "3.5", "88", "4100"};
+    edited.batteries.push_back(added);
+    const QByteArray exported = exportPage(edited, ArchivePage::Batteries);
+    QVERIFY(exported.endsWith("\n,Accumulo 7 kWh,7,3.5,88,4100\n"));  // no Id yet
+    const ArchivePages imported =
+        importPage(before, ArchivePage::Batteries, exported, QStringLiteral("b.csv"));
+    QCOMPARE(imported.batteries, edited.batteries);
+    saveArchive(*a.db, kKey, before, imported);
+
+    const ArchivePages read = a.read();
+    QCOMPARE(read.batteries.size(), std::size_t(3));
+    QCOMPARE(read.batteries[0].id, 2);
+    QCOMPARE(read.batteries[0].values[3], QStringLiteral("92.5"));
+    QCOMPARE(read.batteries[2].id, 4);
+    const QByteArray again = exportPage(read, ArchivePage::Batteries);
+    QCOMPARE(importPage(read, ArchivePage::Batteries, again, QStringLiteral("b.csv")).batteries,
+             read.batteries);
+    QCOMPARE(findBattery(a.sql(), 4)->prezzo, 4100.0);
+    QVERIFY(!findBattery(a.sql(), 1));
+
+    // Id 1 is never given out again.
+    ArchivePages more = read;
+    more.batteries.push_back(added);
+    more.batteries.back().values[0] = QStringLiteral("Accumulo 8 kWh");
+    saveArchive(*a.db, kKey, read, more);
+    QCOMPARE(a.read().batteries.back().id, 5);
+}
+
+void TestArchiveData::removingAUsedBatteryIsRefused() {
+    Archive a;
+    a.addProjects(1, 1);
+    QSqlQuery q(a.sql());
+    QVERIFY(q.exec(QStringLiteral("UPDATE Progetti SET IDBatteria = 2")));
+    const ArchivePages before = a.read();
+    ArchivePages after = before;
+    after.batteries.erase(after.batteries.begin() + 1);
+    const QStringList users = projectsUsing(a.sql(), ArchivePage::Batteries, 2);
+    QCOMPARE(users, (QStringList{"1 - PROGETTO ESEMPIO", "2 - P0"}));
+    const QString why = refusal([&] { saveArchive(*a.db, kKey, before, after); });
+    QVERIFY2(why.startsWith(QStringLiteral("La batteria \"Batteria litio 10 kWh\" non si può "
+                                           "eliminare")),
+             qPrintable(why));
+    QCOMPARE(a.read().batteries, before.batteries);  // nothing written
+    // Changing it is allowed, as for a kit.
+    after = before;
+    after.batteries[1].values[4] = QStringLiteral("5000");
+    saveArchive(*a.db, kKey, before, after);
+    QCOMPARE(findBattery(a.sql(), 2)->prezzo, 5000.0);
+}
+
+void TestArchiveData::batteryFileRefusals_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("where");
+    const QByteArray header("id,nome,capacita_kwh,potenza_kw,rendimento,prezzo\n");
+    QTest::newRow("header") << QByteArray("id;nome\n") << "b.csv, riga 1";
+    QTest::newRow("field count") << header + "1,A,5,2.5,90\n"
+                                 << "b.csv, riga 2: 5 campi";
+    QTest::newRow("id not a number") << header + "x,A,5,2.5,90,3000\n"
+                                     << "b.csv, riga 2, colonna 1 (id)";
+    QTest::newRow("id twice") << header + "1,A,5,2.5,90,3000\n1,B,5,2.5,90,3000\n"
+                              << "b.csv, riga 3, colonna 1 (id): 1 è già alla riga 2";
+    QTest::newRow("capacity") << header + "1,A,0,2.5,90,3000\n"
+                              << "b.csv, riga 2, colonna 3 (capacita_kwh)";
+    QTest::newRow("efficiency") << header + "1,A,5,2.5,0.9,3000\n"
+                                << "b.csv, riga 2, colonna 5 (rendimento)";
+    QTest::newRow("name twice") << header + "1,A,5,2.5,90,3000\n,a,10,5,90,5000\n"
+                                << "b.csv, riga 3, colonna 2 (nome)";
+}
+
+void TestArchiveData::batteryFileRefusals() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, where);
+    Archive a;
+    const ArchivePages pages = a.read();
+    const QString why = refusal(
+        [&] { importPage(pages, ArchivePage::Batteries, content, QStringLiteral("b.csv")); });
+    QVERIFY2(why.contains(where), qPrintable(why));
+}
+
+// A project stores its battery and reads it back; older archives get the column (and, for a
+// battery, the table) at the first project write that needs them.
+void TestArchiveData::projectKeepsItsBattery() {
+    Archive a;
+    a.dropBatteries();
+    Projects projects(a.sql());
+    ProjectRecord p = *projects.read(1);
+    QCOMPARE(p.IDBatteria, 0);  // older projects: none
+
+    p.NomeProgetto = QStringLiteral("SENZA BATTERIA");
+    const std::int32_t without = projects.insert(p);
+    QVERIFY(!hasProjectBatteryColumn(a.sql()));  // nothing to record
+    QCOMPARE(projects.read(without)->IDBatteria, 0);
+
+    p.NomeProgetto = QStringLiteral("CON BATTERIA");
+    p.IDBatteria = 3;
+    const std::int32_t with = projects.insert(p);
+    QVERIFY(hasProjectBatteryColumn(a.sql()));
+    QVERIFY(hasBatteryTable(a.sql()));
+    QCOMPARE(projects.read(with)->IDBatteria, 3);
+    QCOMPARE(projects.read(without)->IDBatteria, 0);
+
+    // Apply rewrites it; a battery the catalogue lacks is refused and nothing is written.
+    ProjectTexts t;
+    t.PtzaImp = t.Consumo = t.AreaDisp = t.Azimut = t.Tilt = QStringLiteral("3");
+    t.coeffAlbedo = QStringLiteral("0.2");
+    t.QtaL1 = t.QtaL2 = t.QtaL3 = QStringLiteral("1");
+    t.IDLuogo = t.IDalbedo = t.IDKitL1 = t.IDKitL2 = t.IDKitL3 = 1;
+    t.IDBatteria = 1;
+    QVERIFY(projects.update(with, t));
+    QCOMPARE(projects.read(with)->IDBatteria, 1);
+    t.IDBatteria = 9;
+    t.Tilt = QStringLiteral("4");
+    QVERIFY(refusal([&] { projects.update(with, t); }).contains(QStringLiteral("batteria 9")));
+    QCOMPARE(projects.read(with)->IDBatteria, 1);
+    QCOMPARE(projects.read(with)->Tilt, 3);
+
+    // A stored id the catalogue lost is named as damage when the project is opened.
+    QSqlQuery q(a.sql());
+    QVERIFY(q.exec(QStringLiteral("UPDATE Progetti SET IDBatteria = 7 WHERE id = %1").arg(with)));
+    QVERIFY(refusal([&] { projects.read(with); }).contains(QStringLiteral("danneggiato")));
 }
 
 QTEST_GUILESS_MAIN(TestArchiveData)

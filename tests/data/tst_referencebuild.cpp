@@ -446,6 +446,9 @@ void TestReferenceBuild::sampleProject() {
         expectedNames.append(sv(c.name));
         expectedTypes.append(sv(c.type));
     }
+    // The battery of a project comes last (archives of earlier releases lack it).
+    expectedNames.append(QStringLiteral("IDBatteria"));
+    expectedTypes.append(QStringLiteral("INTEGER"));
     QCOMPARE(names, expectedNames);
     QCOMPARE(types, expectedTypes);
 
@@ -476,7 +479,8 @@ void TestReferenceBuild::sampleProject() {
         QStringLiteral("Nessun kit"),
         1,
         1,
-        QStringLiteral("Nessun kit")};
+        QStringLiteral("Nessun kit"),
+        0};
     QCOMPARE(p.size(), expected.size());
     for (int i = 0; i < p.size(); ++i) {
         QVERIFY2(p[i] == expected[i],

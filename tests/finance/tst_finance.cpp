@@ -203,6 +203,129 @@ private Q_SLOTS:
         SOLVAN_COMPARE_NEAR(r.flussi[1].manutenzione, 0.01 * r.investimento, 1e-9);
     }
 
+    // A 2,000 € battery on the three-year plant, estimated shares 50 % with it and 30 % without,
+    // a consumption that caps nothing (4,000 kWh), the battery replaced in year 2.
+    void batteryByHand() {
+        Parameters p = threeYears();
+        p.anno_batteria = 2;
+        PlantFigures f = plant();
+        f.consumo = 4000;
+        f.prezzoBatteria = 2000;
+        f.autoconsumoStimato = 0.5;
+        f.autoconsumoStimatoSenza = 0.3;
+        const Result r = analyse(p, f);
+        QVERIFY(r.autoconsumoStimato);
+        QCOMPARE(r.autoconsumo, 0.5);
+        // I = (5000 + 500 + 2000) · 1.10 = 8250, all of it deductible:
+        // D = min(8250, 10000) · 0.5 / 2 = 2062.5
+        SOLVAN_COMPARE_NEAR(r.investimento, 8250, 1e-9);
+        SOLVAN_COMPARE_NEAR(r.flussi[1].detrazione, 2062.5, 1e-9);
+        // Year 1: S = 2500, R = 2500, V = 2500 · 0.1 = 250, M = 100 (as given, battery or not)
+        SOLVAN_COMPARE_NEAR(r.flussi[1].autoconsumo, 2500, 1e-9);
+        SOLVAN_COMPARE_NEAR(r.flussi[1].flusso, 2500 + 250 + 2062.5 - 100, 1e-9);
+        // Year 2: the battery again, 2000 · 1.10; year 3: the inverter, 1000 · 1.10
+        SOLVAN_COMPARE_NEAR(r.flussi[2].sostituzioni, 2200, 1e-9);
+        SOLVAN_COMPARE_NEAR(r.flussi[3].sostituzioni, 1100, 1e-9);
+        // R = 2475 · 1.05, V = 2475 · 0.105, D = 2062.5, M = 110, K = 2200
+        SOLVAN_COMPARE_NEAR(r.flussi[2].flusso, 2611.125, 1e-9);
+
+        // The battery alone: its price with VAT; year 1 adds (2500 + 250) − (1500 + 350) = 900.
+        QVERIFY(r.batteria);
+        SOLVAN_COMPARE_NEAR(r.batteria->investimento, 2200, 1e-9);
+        SOLVAN_COMPARE_NEAR(r.batteria->risparmio.value_or(-1), 900, 1e-9);
+        // Its flows: −2200; 4712.5 − 3262.5 = 1450; 2611.125 − 3325.575 = −714.45 (replaced);
+        // 1750.5406875 − 778.0364625 = 972.504225: −491.95 at the end, no payback.
+        QVERIFY(!r.batteria->rientro);
+        SOLVAN_COMPARE_NEAR(r.batteria->van.value_or(0),
+                            -2200 + 1450 / 1.05 - 714.45 / 1.1025 + 972.504225 / 1.157625, 1e-8);
+
+        // Never replaced: year 2 adds 1485.55, the battery pays back at 1 + 750 / 1485.55.
+        p.anno_batteria = 0;
+        const Result kept = analyse(p, f);
+        QCOMPARE(kept.flussi[2].sostituzioni, 0.0);
+        SOLVAN_COMPARE_NEAR(kept.batteria->rientro.value_or(-1), 1.50486351856215, 1e-9);
+    }
+
+    // The share: the estimate unless set by hand; set by hand, the battery's gain is the
+    // estimate's (20 points) taken off the hand figure; no estimate, nothing to say what the
+    // battery adds.
+    void shareEstimatedOrByHand() {
+        PlantFigures f = plant();
+        f.consumo = 4000;
+        f.prezzoBatteria = 2000;
+        f.autoconsumoStimato = 0.5;
+        f.autoconsumoStimatoSenza = 0.3;
+        Parameters p = threeYears();
+        p.anno_batteria = 0;
+        setParameter(p, u"autoconsumo"_qs, u"60"_qs);
+        QVERIFY(p.autoconsumo_manuale);
+        Result r = analyse(p, f);
+        QVERIFY(!r.autoconsumoStimato);
+        QCOMPARE(r.autoconsumo, 0.6);
+        // Year 1 with: S = 3000, R + V = 3000 + 200; without: S = 2000, R + V = 2000 + 300.
+        SOLVAN_COMPARE_NEAR(r.batteria->risparmio.value_or(-1), 900, 1e-9);
+
+        f.autoconsumoStimato.reset();
+        f.autoconsumoStimatoSenza.reset();
+        p.autoconsumo_manuale = false;
+        r = analyse(p, f);
+        QVERIFY(!r.autoconsumoStimato);
+        QCOMPARE(r.autoconsumo, 0.6);
+        QVERIFY(r.batteria && !r.batteria->risparmio && !r.batteria->rientro);
+        SOLVAN_COMPARE_NEAR(r.investimento, 8250, 1e-9);  // the price still counts
+
+        f.prezzoBatteria = 0;
+        QVERIFY(!analyse(p, f).batteria);
+    }
+
+    // How a project stores the parameters, and how stores from before the estimate read back.
+    void storedParameters_data() {
+        QTest::addColumn<QStringList>("texts");  // key=value
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<double>("share");
+        QTest::newRow("older store, default share: the estimate replaces it")
+            << QStringList{"autoconsumo=35", "iva=10"} << false << 0.35;
+        QTest::newRow("older store, changed share: the designer's")
+            << QStringList{"autoconsumo=42", "iva=10"} << true << 0.42;
+        QTest::newRow("flag off, whatever the figure")
+            << QStringList{"autoconsumo_manuale=0", "autoconsumo=42"} << false << 0.42;
+        QTest::newRow("flag on at the default figure")
+            << QStringList{"autoconsumo=35", "autoconsumo_manuale=1"} << true << 0.35;
+    }
+    void storedParameters() {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, manual);
+        QFETCH(double, share);
+        QList<QPair<QString, QString>> pairs;
+        for (const QString& t : texts) {
+            pairs.append({t.section(QLatin1Char('='), 0, 0), t.section(QLatin1Char('='), 1)});
+        }
+        const Parameters p = parametersFromTexts(pairs);
+        QCOMPARE(p.autoconsumo_manuale, manual);
+        QCOMPARE(p.autoconsumo, share);
+        QCOMPARE(parametersFromTexts(parameterTexts(p)), p);
+    }
+
+    void batteryReplacementYear() {
+        Parameters p;
+        QCOMPARE(p.anno_batteria, 12.0);
+        setParameter(p, u"anno_batteria"_qs, u"0"_qs);
+        QCOMPARE(p.anno_batteria, 0.0);
+        QCOMPARE(parameterText(p, u"anno_batteria"_qs), u"0"_qs);
+        try {
+            setParameter(p, u"anno_batteria"_qs, u"10.5"_qs);
+            QFAIL("refused nothing");
+        } catch (const RunError& e) {
+            QVERIFY(e.description().contains(u"numero intero"_qs));
+        }
+        try {
+            setParameter(p, u"autoconsumo_manuale"_qs, u"forse"_qs);
+            QFAIL("refused nothing");
+        } catch (const RunError& e) {
+            QVERIFY(e.description().contains(u"1 (sì) o 0 (no)"_qs));
+        }
+    }
+
     void internalRateEdges_data() {
         QTest::addColumn<QList<double>>("flows");
         QTest::addColumn<double>("rate");  // -1: none

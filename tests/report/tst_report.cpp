@@ -2,6 +2,7 @@
 // back with poppler's tools (text, page count, fonts, size).
 #include "offerfixture.h"
 #include "report/offerreport.h"
+#include "selfconsumption/calc/designestimate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,21 @@ QString pdfText(const QString& pdf) {
     return run(QStringLiteral("pdftotext"),
                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")})
         .simplified();
+}
+
+// The page (from 1) whose text holds `what`, 0 when none does.
+int pageWith(const QString& pdf, int pages, const QString& what) {
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = run(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                  QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                  QString::number(p), pdf, QStringLiteral("-")})
+                                 .simplified();
+        if (text.contains(what)) {
+            return p;
+        }
+    }
+    return 0;
 }
 
 int pdfPages(const QString& pdf) {
@@ -69,6 +85,7 @@ private Q_SLOTS:
     void longNotesRunOntoTheNextPage();
     void logoInTheHeader();
     void unwritablePathLeavesNothing();
+    void selfConsumptionPage();
 
 private:
     QTemporaryDir dir_;
@@ -273,6 +290,65 @@ void tst_Report::unwritablePathLeavesNothing() {
     QVERIFY(!writeOfferPdf(fixture::rossiMario(), pdf, &error));
     QVERIFY2(error.startsWith(QStringLiteral("Impossibile scrivere il report")), qPrintable(error));
     QVERIFY(!QFileInfo::exists(pdf));
+}
+
+// The page on self-consumption: the estimate without and with the battery, the cautious
+// figure, the battery's lines in the analysis; without consumption, why there is none.
+void tst_Report::selfConsumptionPage() {
+    const calc::DesignInput in = fixture::design();
+    const calc::DesignResult r = calc::recomputeDesign(in);
+    OfferData offer = fixture::rossiMario(in);
+    offer.autoconsumo = selfconsumption::stimaAutoconsumo(selfconsumption::ingressoDelProgetto(
+        in, r, offer.longitudine, selfconsumption::Batteria{10, 5, 0.9}, 2026));
+    offer.batteria = QStringLiteral("Batteria litio 10 kWh");
+    fillFinance(offer, r.state, finance::Parameters{}, offer.consumo, {}, 5400);
+    QVERIFY(offer.autoconsumo.conBatteria);
+    QVERIFY(offer.finanza && offer.finanza->risultato.batteria);
+    QVERIFY(offer.finanza->risultato.autoconsumoStimato);
+
+    const QString pdf = dir_.filePath(QStringLiteral("offerta-batteria.pdf"));
+    QString error;
+    QVERIFY2(writeOfferPdf(offer, pdf, &error), qPrintable(error));
+    keep(pdf);
+    if (!havePoppler()) {
+        QSKIP("pdftotext, pdfinfo and pdffonts (poppler-utils) are needed to read the PDF back");
+    }
+    // A title stays on the page of what it introduces: the chart, the signature boxes.
+    const int pages = pdfPages(pdf);
+    QVERIFY(pageWith(pdf, pages, QStringLiteral("Autoconsumo stimato")) > 0);
+    QCOMPARE(pageWith(pdf, pages, QStringLiteral("Autoconsumo stimato")),
+             pageWith(pdf, pages, QStringLiteral("kWh al mese")));
+    QCOMPARE(pageWith(pdf, pages, QStringLiteral("Accettazione")),
+             pageWith(pdf, pages, QStringLiteral("Firma del cliente")));
+    const QString text = pdfText(pdf);
+    const selfconsumption::Stima& s = offer.autoconsumo;
+    auto pc = [](double v) { return report::formatNumber(v * 100, 0) + QStringLiteral(" %"); };
+    const QStringList expected{
+        QStringLiteral("Autoconsumo stimato"),
+        QStringLiteral("Senza batteria ") + pc(s.senza.scr) + QLatin1Char(' ') + pc(s.senza.ssr) +
+            QLatin1Char(' ') + pc(s.prudente.ssrSenza),
+        QStringLiteral("Con Batteria litio 10 kWh ") + pc(s.conBatteria->scr) + QLatin1Char(' ') +
+            pc(s.conBatteria->ssr) + QLatin1Char(' ') + pc(*s.prudente.ssrConBatteria),
+        QStringLiteral("kWh al mese"),
+        QStringLiteral("Quota autoconsumata: ") +
+            pc((s.conBatteria->anno.autoconsumata - s.conBatteria->anno.perdite) /
+               s.conBatteria->anno.produzione) +
+            QStringLiteral(" (stimata)"),
+        QStringLiteral("Batteria (IVA inclusa): 5.940,00 €"),
+        QStringLiteral("Rientro della sola batteria"),
+    };
+    for (const QString& e : expected) {
+        QVERIFY2(text.contains(e), qPrintable(QStringLiteral("not in the PDF text: ") + e));
+    }
+
+    OfferData none = offer;
+    calc::DesignInput noConsumption = in;
+    noConsumption.txtConsumo.clear();
+    none.autoconsumo = selfconsumption::stimaAutoconsumo(selfconsumption::ingressoDelProgetto(
+        noConsumption, r, offer.longitudine, std::nullopt, 2026));
+    QVERIFY(!none.autoconsumo.disponibile);
+    QVERIFY2(writeOfferPdf(none, pdf, &error), qPrintable(error));
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Manca il consumo annuo del cliente")));
 }
 
 QTEST_MAIN(tst_Report)

@@ -165,6 +165,13 @@ private Q_SLOTS:
         QTest::newRow("too large for a single")
             << QStringList{QStringLiteral("--potenza-impegnata"), QStringLiteral("1e39")}
             << QStringLiteral("--potenza-impegnata: valore troppo grande");
+        QTest::newRow("unknown battery")
+            << QStringList{QStringLiteral("--batteria"), QStringLiteral("9")}
+            << QStringLiteral("--batteria: nessuna batteria con Id 9");
+        QTest::newRow("battery of a saved project")
+            << QStringList{QStringLiteral("--progetto"), QStringLiteral("1"),
+                           QStringLiteral("--batteria"), QStringLiteral("1")}
+            << QStringLiteral("--progetto calcola un progetto salvato così com'è");
         QTest::newRow("more modules than the phase can count")
             << QStringList{QStringLiteral("--kit"), QStringLiteral("L1=6:5000")}
             << QStringLiteral("--kit L1 (quantità): al massimo 2730 kit");
@@ -406,6 +413,152 @@ private Q_SLOTS:
         QCOMPARE(bad.exitCode, 2);
         QVERIFY2(bad.err.contains(QStringLiteral("Quota autoconsumata")), qPrintable(bad.err));
         QCOMPARE(run({QStringLiteral("--finanza"), QStringLiteral("sconto")}).exitCode, 2);
+    }
+
+    // The estimate of a 3 kWp design for 2,700 kWh on a 3 kW contract, without and with the
+    // 10 kWh battery of the catalogue (id 2, 5,400 € before VAT).
+    void selfConsumption_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("battery");
+        const QStringList design{QStringLiteral("--kit"),
+                                 QStringLiteral("L1=6:1"),
+                                 QStringLiteral("--consumo"),
+                                 QStringLiteral("2700"),
+                                 QStringLiteral("--potenza-impegnata"),
+                                 QStringLiteral("3")};
+        QTest::newRow("without a battery") << design << false;
+        QTest::newRow("with 10 kWh")
+            << design + QStringList{QStringLiteral("--batteria"), QStringLiteral("2")} << true;
+    }
+    void selfConsumption() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, battery);
+        const QJsonObject o = json(args);
+        const QJsonObject a = o[QStringLiteral("autoconsumo")].toObject();
+        const QJsonObject f = o[QStringLiteral("finanza")].toObject();
+        QCOMPARE(QStringList(a.keys()),
+                 (QStringList{QStringLiteral("con_batteria"), QStringLiteral("prudente"),
+                              QStringLiteral("senza")}));
+        const double energy = f[QStringLiteral("flussi")]
+                                  .toArray()[1]
+                                  .toObject()[QStringLiteral("energia")]
+                                  .toDouble();
+        std::vector<QJsonObject> balances{a[QStringLiteral("senza")].toObject()};
+        if (battery) {
+            balances.push_back(a[QStringLiteral("con_batteria")].toObject());
+        } else {
+            QVERIFY(a[QStringLiteral("con_batteria")].isNull());
+        }
+        for (const QJsonObject& b : balances) {
+            const QJsonArray months = b[QStringLiteral("mesi")].toArray();
+            QCOMPARE(months.size(), 12);
+            double produced = 0, used = 0, imported = 0, losses = 0;
+            for (const QJsonValue& m : months) {
+                const QJsonObject mo = m.toObject();
+                QCOMPARE(QStringList(mo.keys()),
+                         (QStringList{QStringLiteral("autoconsumata"), QStringLiteral("immessa"),
+                                      QStringLiteral("perdite"), QStringLiteral("prelevata"),
+                                      QStringLiteral("produzione")}));
+                produced += mo[QStringLiteral("produzione")].toDouble();
+                used += mo[QStringLiteral("autoconsumata")].toDouble();
+                imported += mo[QStringLiteral("prelevata")].toDouble();
+                losses += mo[QStringLiteral("perdite")].toDouble();
+                QVERIFY(qAbs(mo[QStringLiteral("produzione")].toDouble() -
+                             mo[QStringLiteral("autoconsumata")].toDouble() -
+                             mo[QStringLiteral("immessa")].toDouble()) < 1e-9);
+            }
+            // The plant's energy of the design; consumption = imported + used − losses.
+            QVERIFY2(qAbs(produced - energy) < 1e-6, qPrintable(QString::number(produced)));
+            QVERIFY(qAbs(imported + used - losses - 2700) < 1e-6);
+            QVERIFY(qAbs(b[QStringLiteral("scr")].toDouble() - used / produced) < 1e-12);
+            QVERIFY(qAbs(b[QStringLiteral("ssr")].toDouble() - (1 - imported / 2700)) < 1e-12);
+        }
+        // The cautious figure is never above the estimate.
+        const QJsonObject cautious = a[QStringLiteral("prudente")].toObject();
+        QVERIFY(cautious[QStringLiteral("senza")].toObject()[QStringLiteral("ssr")].toDouble() <=
+                balances[0][QStringLiteral("ssr")].toDouble());
+        QCOMPARE(cautious[QStringLiteral("con_batteria")].isNull(), !battery);
+        // The analysis takes the estimate with the battery, and its price.
+        QCOMPARE(f[QStringLiteral("quota_stimata")].toBool(), true);
+        // Net of the battery's losses: the energy no longer bought.
+        double produced = 0, used = 0, losses = 0;
+        for (const QJsonValue m : balances.back()[QStringLiteral("mesi")].toArray()) {
+            produced += m[QStringLiteral("produzione")].toDouble();
+            used += m[QStringLiteral("autoconsumata")].toDouble();
+            losses += m[QStringLiteral("perdite")].toDouble();
+        }
+        QVERIFY(qAbs(f[QStringLiteral("quota_autoconsumo")].toDouble() - (used - losses) / produced) <
+                1e-12);
+        if (battery) {
+            QVERIFY(cautious[QStringLiteral("con_batteria")]
+                        .toObject()[QStringLiteral("ssr")]
+                        .toDouble() <= balances[1][QStringLiteral("ssr")].toDouble());
+            QVERIFY(balances[1][QStringLiteral("scr")].toDouble() >
+                    balances[0][QStringLiteral("scr")].toDouble() + 0.15);
+            const QJsonObject b = f[QStringLiteral("batteria")].toObject();
+            QVERIFY(qAbs(b[QStringLiteral("investimento")].toDouble() - 5400 * 1.10) < 1e-6);
+            QVERIFY(b[QStringLiteral("risparmio")].toDouble() > 0);
+            QVERIFY(b[QStringLiteral("rientro_anni")].isDouble() ||
+                    b[QStringLiteral("rientro_anni")].isNull());
+        } else {
+            QVERIFY(f[QStringLiteral("batteria")].isNull());
+        }
+
+        // A share given on the command line is the designer's.
+        const QJsonObject hand =
+            json(args + QStringList{QStringLiteral("--finanza"), QStringLiteral("autoconsumo=50")});
+        QCOMPARE(
+            hand[QStringLiteral("finanza")].toObject()[QStringLiteral("quota_stimata")].toBool(),
+            false);
+        QCOMPARE(hand[QStringLiteral("finanza")]
+                     .toObject()[QStringLiteral("quota_autoconsumo")]
+                     .toDouble(),
+                 0.5);
+    }
+
+    // No consumption, no estimate: the object is null and the analysis keeps the share given
+    // (the default 35 %).
+    void noConsumptionNoEstimate() {
+        const QJsonObject o = json({QStringLiteral("--kit"), QStringLiteral("L1=6:1"),
+                                    QStringLiteral("--batteria"), QStringLiteral("1")});
+        QVERIFY(o.contains(QStringLiteral("autoconsumo")));
+        QVERIFY(o[QStringLiteral("autoconsumo")].isNull());
+        const QJsonObject f = o[QStringLiteral("finanza")].toObject();
+        QCOMPARE(f[QStringLiteral("quota_stimata")].toBool(), false);
+        QCOMPARE(f[QStringLiteral("quota_autoconsumo")].toDouble(), 0.35);
+        QVERIFY(f[QStringLiteral("batteria")].toObject()[QStringLiteral("risparmio")].isNull());
+        const Run text = run({QStringLiteral("--kit"), QStringLiteral("L1=6:1")});
+        QVERIFY2(text.out.contains(QStringLiteral("Nessuna stima: Manca il consumo annuo")),
+                 qPrintable(text.out));
+    }
+
+    // A saved project brings its battery.
+    void savedProjectWithItsBattery() {
+        const QString copy = sandbox_.path(QStringLiteral("battery.db"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(sandbox_.databasePath(), copy));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE Progetti SET IDBatteria = 3 WHERE id = 1")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        const Run r = run(
+            {QStringLiteral("--json"), QStringLiteral("--progetto"), QStringLiteral("1")}, copy);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QVERIFY(
+            o[QStringLiteral("autoconsumo")].toObject()[QStringLiteral("con_batteria")].isObject());
+        QVERIFY(qAbs(o[QStringLiteral("finanza")]
+                         .toObject()[QStringLiteral("batteria")]
+                         .toObject()[QStringLiteral("investimento")]
+                         .toDouble() -
+                     7500 * 1.10) < 1e-6);
     }
 
     // The offer of a saved project, written headless: a real PDF whose text holds the figures.

@@ -8,6 +8,7 @@
 #include "sizing/calc/irradiation.h"
 #include "sizing/frmuno.h"
 #include "sizing/monthlychart.h"
+#include "sizing/yieldmapview.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace solvan;
@@ -330,6 +333,58 @@ private Q_SLOTS:
         QCOMPARE(messages_->messages.size(), 1);
         QCOMPARE(messages_->messages[0].text,
                  QStringLiteral("Dati di riferimento danneggiati: kit 2, colonna PotenzaKit."));
+    }
+
+    // A click on the yield map picks the plane under the pointer: tilt and azimuth take it and
+    // the design follows, as if typed; a click beside the plot changes nothing.
+    void mapClickSetsTheOrientation() {
+        ui::frmUno* w = open();
+        const Controls& c = w->controls();
+        c.cmdMappa->click();
+        QCOMPARE(c.stkGrafici->currentWidget(), static_cast<QWidget*>(c.picMappaResa));
+        c.picMappaResa->waitForMap();
+        QVERIFY(c.picMappaResa->map().has_value());
+
+        // The pixel nearest to tilt 60°, azimuth -90° (east): far from the default 30°/0°. A pixel
+        // spans more than a degree, so the plane under it is read back.
+        QPoint where;
+        std::optional<std::pair<int, int>> plane;
+        int off = 1000;
+        const QRect r = c.picMappaResa->rect();
+        for (int x = r.left(); x <= r.right(); ++x) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto p = c.picMappaResa->planeAt(QPointF(x, y));
+                if (p && std::abs(p->first - 60) + std::abs(p->second + 90) < off) {
+                    off = std::abs(p->first - 60) + std::abs(p->second + 90);
+                    plane = p;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY(plane.has_value());
+        QVERIFY2(off <= 3, qPrintable(QString::number(off)));
+        const QString tilt = QString::number(plane->first);
+        const QString azimuth = QString::number(plane->second);
+        const QString before = c.lblsumKwhIncl->text();
+        QTest::mouseClick(c.picMappaResa, Qt::LeftButton, Qt::NoModifier, where);
+        QCOMPARE(c.txtTilt->text(), tilt);
+        QCOMPARE(c.txtAzimut->text(), azimuth);
+        QVERIFY(c.lblsumKwhIncl->text() != before);
+
+        // The same figures as typing the plane.
+        const QStringList tilted = texts(c.lblKwhIncl);
+        c.txtTilt->setText(QStringLiteral("30"));
+        c.txtAzimut->setText(QStringLiteral("0"));
+        QCOMPARE(c.lblsumKwhIncl->text(), before);
+        c.txtTilt->setText(tilt);
+        c.txtAzimut->setText(azimuth);
+        QCOMPARE(texts(c.lblKwhIncl), tilted);
+
+        // Beside the plot (the corner holds the axis labels): nothing changes.
+        QVERIFY(!c.picMappaResa->planeAt(QPointF(1, 1)).has_value());
+        QTest::mouseClick(c.picMappaResa, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        QCOMPARE(c.txtTilt->text(), tilt);
+        QCOMPARE(c.txtAzimut->text(), azimuth);
     }
 
     void windowFitsASmallScreen() {

@@ -446,6 +446,46 @@ private Q_SLOTS:
         QVERIFY(data::Projects(glb::gDb->sql()).finance(id).isEmpty());
     }
 
+    // The battery travels with the project like every other field: saved, opened, rewritten
+    // by Applica, part of what Annulla asks about. The sample project (older) has none.
+    void batteryIsStoredWithTheProject() {
+        ui::frmUno* w = design();
+        QComboBox* battery = w->controls().cboBatteria;
+        QCOMPARE(battery->currentText(), QStringLiteral("Nessuna batteria"));
+        battery->setCurrentIndex(2);
+        QCOMPARE(w->currentBattery()->id, 2);
+        w->cmdOK_Click();
+        QCOMPARE(glb::gIDBatteria, 2);
+        save(QStringLiteral("CON BATTERIA"));
+        ui::frmUno::unload();
+        glb::emptyCurrentProject();
+
+        pick(QStringLiteral("CON BATTERIA"));
+        w = ui::frmUno::instance();
+        w->show();
+        QCOMPARE(w->controls().cboBatteria->currentText(), QStringLiteral("Batteria litio 10 kWh"));
+        QVERIFY(w->controls().lblAutoconsumo->text().contains(QStringLiteral("con batteria")));
+
+        // A battery chosen and dropped: Annulla asks, as for any field.
+        messages_->clear();
+        w->controls().cboBatteria->setCurrentIndex(1);
+        w->CmdCancel_Click();  // answered No
+        QCOMPARE(messages_->texts(), QStringList{QStringLiteral("Abbandonare le modifiche?")});
+
+        // Applica rewrites it.
+        w->controls().cboBatteria->setCurrentIndex(0);
+        w->cmdApplica_Click();
+        ui::frmUno::unload();
+        pick(QStringLiteral("CON BATTERIA"));
+        w = ui::frmUno::instance();
+        w->show();
+        QCOMPARE(w->controls().cboBatteria->currentIndex(), 0);
+        QVERIFY(!w->currentBattery());
+
+        pick(QStringLiteral("PROGETTO ESEMPIO"));
+        QCOMPARE(glb::gIDBatteria, 0);
+    }
+
     // Ids beyond the 16-bit range still open and delete.
     void largeIds() {
         QSqlQuery q(glb::gDb->sql());

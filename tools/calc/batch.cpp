@@ -5,6 +5,7 @@
 #include "data/referencetables.h"
 #include "finance/calc/finance.h"
 #include "finance/calc/plantfigures.h"
+#include "selfconsumption/calc/designestimate.h"
 #include "sizing/calc/design.h"
 #include "sizing/referencerows.h"
 #include "tools/calc/calcoutput.h"
@@ -86,7 +87,8 @@ QStringList arguments(const JsonValue& design) {
     QStringList args{QStringLiteral("solvan-calc")};
     for (const auto& [key, v] : design.members) {
         const QString name = keyName(key);
-        if (key == "localita" || key == "superficie" || key == "tilt" || key == "azimut") {
+        if (key == "localita" || key == "superficie" || key == "tilt" || key == "azimut" ||
+            key == "batteria") {
             expect(v, K::Number, name, "serve un numero intero");
             args << QStringLiteral("--") + name + QLatin1Char('=') + numberText(v);
         } else if (key == "area" || key == "consumo" || key == "potenza_impegnata") {
@@ -127,7 +129,7 @@ QStringList arguments(const JsonValue& design) {
         } else {
             refuse(QStringLiteral("chiave sconosciuta \"%1\" (sono ammesse localita, superficie, "
                                   "tilt, azimut, kit, area, potenza_impegnata, consumo, linea, "
-                                  "utente, note, finanza).")
+                                  "utente, note, batteria, finanza).")
                        .arg(name));
         }
     }
@@ -151,6 +153,7 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
     }
     const CalcOptions options = parseCalcOptions(arguments(line));
     checkAgainstTables(options, t.catalogue());
+    checkBattery(options, [&t](int id) { return t.battery(id) != nullptr; });
     const OptionProject p = optionProject(options, t.fresh());
 
     // The fields as the resume writes them, and as the window's own handlers then keep them.
@@ -197,6 +200,15 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
     } catch (const RunError&) {
     }
     const calc::PlantState plant = result ? result->state : calc::PlantState{};
+    // The estimate of the design with its battery, as the window makes it; a design that
+    // cannot be computed has none.
+    const data::Battery* battery = t.battery(p.batteria);
+    selfconsumption::Stima estimate;
+    if (result) {
+        estimate = selfconsumption::stimaDelProgetto(
+            in, *result, site->longitudine,
+            battery != nullptr ? std::optional(ui::batteriaOf(*battery)) : std::nullopt, t.year());
+    }
     // The result's texts are taken over, not copied: it is not read again.
     const calc::SizingTexts texts =
         result ? calc::sizingTexts(site->texts, fields.txtalbedo, in, std::move(*result))
@@ -209,22 +221,27 @@ void design(const JsonValue& line, const BatchTables& t, std::string& out) {
         for (const auto& [key, value] : options.finanza) {
             finance::setParameter(parameters, key, value);
         }
-        const finance::PlantFigures figures =
+        finance::PlantFigures figures =
             finance::plantFigures(plant, num::leadingNumber(fields.txtConsumo), t.parameters());
+        finance::applyEstimate(figures, battery != nullptr ? battery->prezzo : 0.0, estimate);
         // Without energy the analysis refuses the design: no need to ask it.
         if (finance::producesEnergy(figures)) {
             analysis = finance::analyse(parameters, figures);
         }
     } catch (const RunError&) {
     }
-    appendDesignJson(out, texts, detail, site->provenance, analysis);
+    appendDesignJson(out, texts, detail, site->provenance, analysis, estimate);
 }
 
 }  // namespace
 
 BatchTables::BatchTables(const data::ReferenceTables& tables, FreshWindow fresh,
-                         const calc::PriceParameters& parameters)
-    : fresh_(std::move(fresh)), parameters_(parameters) {
+                         const calc::PriceParameters& parameters,
+                         std::vector<data::Battery> batteries, int year)
+    : fresh_(std::move(fresh)),
+      parameters_(parameters),
+      batteries_(std::move(batteries)),
+      year_(year) {
     for (const data::ReferenceRow& row : tables.allLocalities()) {
         if (row.id < 0) {
             continue;
@@ -233,7 +250,8 @@ BatchTables::BatchTables(const data::ReferenceTables& tables, FreshWindow fresh,
             siteIndex_.resize(std::size_t(row.id) + 1, -1);
         }
         siteIndex_[std::size_t(row.id)] = int(sites_.size());
-        Site site{ui::siteTexts(row), provenanceJson(data::sourceOfRow(row)), nullptr};
+        Site site{ui::siteTexts(row), provenanceJson(data::sourceOfRow(row)),
+                  num::leadingNumber(row[QStringLiteral("Longitudine")]), nullptr};
         try {
             site.year =
                 std::make_shared<const calc::SiteYear>(calc::siteYearOf(site.texts.lblLatitudine));
@@ -273,6 +291,7 @@ BatchTables BatchTables::clone() const {
         copy.texts.lblKwh = own(s.texts.lblKwh);
         copy.texts.lblMj = own(s.texts.lblMj);
         copy.provenance = s.provenance;
+        copy.longitudine = s.longitudine;
         copy.year = s.year;
         c.sites_.push_back(std::move(copy));
     }
@@ -283,6 +302,12 @@ BatchTables BatchTables::clone() const {
     }
     c.kitIndex_ = kitIndex_;
     c.parameters_ = parameters_;
+    for (const data::Battery& b : batteries_) {
+        data::Battery copy = b;
+        copy.nome = own(b.nome);
+        c.batteries_.push_back(std::move(copy));
+    }
+    c.year_ = year_;
     return c;
 }
 
@@ -291,6 +316,15 @@ const BatchTables::Site* BatchTables::site(int id) const {
         return nullptr;
     }
     return &sites_[std::size_t(siteIndex_[std::size_t(id)])];
+}
+
+const data::Battery* BatchTables::battery(int id) const {
+    if (id == 0) {
+        return nullptr;
+    }
+    const auto it = std::find_if(batteries_.begin(), batteries_.end(),
+                                 [id](const data::Battery& b) { return b.id == id; });
+    return it != batteries_.end() ? &*it : nullptr;
 }
 
 TableCatalogue BatchTables::catalogue() const {

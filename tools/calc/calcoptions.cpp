@@ -2,8 +2,9 @@
 
 #include "core/numbers.h"
 #include "core/runerror.h"
-#include "finance/calc/finance.h"
+#include "data/batteries.h"
 #include "data/referencetables.h"
+#include "finance/calc/finance.h"
 #include "shell/sharedstate.h"
 
 #include <QComboBox>
@@ -89,6 +90,7 @@ QString calcUsage() {
         "  --linea M|T               linea monofase o trifase\n"
         "  --utente TESTO            nome dell'utente\n"
         "  --note TESTO              note\n"
+        "  --batteria ID             batteria dell'archivio Batterie (0 = nessuna)\n"
         "  --progetto ID             calcola il progetto salvato con questo numero (id)\n"
         "  --finanza CHIAVE=VALORE   parametro dell'analisi finanziaria (ripetibile; percentuali\n"
         "                            come numeri, es. iva=10; vedere il README)\n"
@@ -177,6 +179,8 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
                 refuse(QStringLiteral("--linea: indicare M (monofase) o T (trifase)."));
             }
             o.linea = line;
+        } else if (name == QLatin1String("--batteria")) {
+            o.batteria = wholeNumber(name, take(), 0, 2147483647);
         } else if (name == QLatin1String("--utente")) {
             o.utente = take();
         } else if (name == QLatin1String("--note")) {
@@ -219,7 +223,7 @@ CalcOptions parseCalcOptions(const QStringList& arguments) {
     }
     const bool designOptions = o.localita || o.superficie || o.tilt || o.azimut || o.kit[0] ||
                                o.kit[1] || o.kit[2] || o.potenzaImpegnata || o.consumo || o.area ||
-                               o.linea || o.utente || o.note;
+                               o.linea || o.utente || o.note || o.batteria;
     if (o.batch &&
         (designOptions || o.progetto || o.passi || o.report || o.mappa || !o.finanza.isEmpty())) {
         refuse(
@@ -332,7 +336,19 @@ OptionProject optionProject(const CalcOptions& o, const FreshWindow& w) {
     p.linea = o.linea.value_or(QString());
     p.utente = o.utente.value_or(QString());
     p.note = o.note.value_or(QString());
+    p.batteria = o.batteria.value_or(0);
     return p;
+}
+
+void checkBattery(const CalcOptions& o, const std::function<bool(int)>& hasBattery) {
+    if (o.batteria && *o.batteria != 0 && !hasBattery(*o.batteria)) {
+        refuse(QStringLiteral("--batteria: nessuna batteria con Id %1 nell'archivio Batterie.")
+                   .arg(*o.batteria));
+    }
+}
+
+void checkBattery(const CalcOptions& o, QSqlDatabase& db) {
+    checkBattery(o, [&db](int id) { return data::findBattery(db, id).has_value(); });
 }
 
 void loadCurrentProject(const CalcOptions& o, const ui::frmUno::Controls& w) {
@@ -358,6 +374,7 @@ void loadCurrentProject(const CalcOptions& o, const ui::frmUno::Controls& w) {
     gLineaMT = p.linea;
     gUtente = p.utente;
     gNote = p.note;
+    gIDBatteria = p.batteria;
 }
 
 void restoreEmptyCustomerFields(const CalcOptions& o, calc::ResumedFields& fields) {

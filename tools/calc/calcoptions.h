@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,7 @@ struct CalcOptions {
     std::optional<float> potenzaImpegnata;
     std::optional<std::int32_t> consumo;
     std::optional<std::int16_t> area;
+    std::optional<std::int32_t> batteria;  // Id in Batterie, 0: none
     std::optional<QString> linea, utente, note;
     std::optional<std::int32_t> progetto;  // a saved project instead of the design options
     std::optional<QString> passi;          // a script of actions to replay, "-" = stdin
@@ -68,6 +70,9 @@ struct TableCatalogue {
 // Refuses a locality, surface or kit the database does not hold (RunError with a message).
 void checkAgainstTables(const CalcOptions& options, const TableCatalogue& tables);
 void checkAgainstTables(const CalcOptions& options, const data::ReferenceTables& tables);
+// Refuses a battery the catalogue does not hold (`hasBattery`: is there a row with this Id).
+void checkBattery(const CalcOptions& options, const std::function<bool(int)>& hasBattery);
+void checkBattery(const CalcOptions& options, QSqlDatabase& db);
 // A kit row's TableCatalogue::kitCount.
 double kitCount(const data::ReferenceRow& row);
 
@@ -93,6 +98,7 @@ struct OptionProject {
     std::int32_t consumo = 0;
     std::int16_t area = 0;
     QString linea, utente, note;
+    std::int32_t batteria = 0;  // Id in Batterie, 0: none
 };
 OptionProject optionProject(const CalcOptions& options, const FreshWindow& window);
 

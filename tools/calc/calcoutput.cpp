@@ -48,7 +48,8 @@ std::string provenanceJson(const data::LocalitySource& source) {
 }
 
 void appendDesignJson(std::string& out, const calc::SizingTexts& c, const calc::DetailTexts& d,
-                      std::string_view provenance, const std::optional<finance::Result>& analysis) {
+                      std::string_view provenance, const std::optional<finance::Result>& analysis,
+                      const selfconsumption::Stima& estimate) {
     auto price = [](const calc::PriceField& f) { return f.text.value_or(QString()); };
     auto prices = [&](const std::array<calc::PriceField, 3>& f) {
         return std::array<QString, 3>{price(f[0]), price(f[1]), price(f[2])};
@@ -56,6 +57,8 @@ void appendDesignJson(std::string& out, const calc::SizingTexts& c, const calc::
     // Keys in the order QJsonObject keeps them.
     JsonWriter w(out);
     w.beginObject();
+    w.key("autoconsumo");
+    writeSelfConsumptionJson(w, estimate);
     w.field("cboCitta", c.cboCitta);
     w.field("cboKitFase", c.cboKitFase);
     w.key("finanza");
@@ -128,9 +131,10 @@ void appendDesignJson(std::string& out, const calc::SizingTexts& c, const calc::
 
 QString jsonReport(const calc::SizingTexts& window, const calc::DetailTexts& detail,
                    const data::LocalitySource& source,
-                   const std::optional<finance::Result>& analysis, const QJsonObject& extra) {
+                   const std::optional<finance::Result>& analysis,
+                   const selfconsumption::Stima& estimate, const QJsonObject& extra) {
     std::string compact;
-    appendDesignJson(compact, window, detail, provenanceJson(source), analysis);
+    appendDesignJson(compact, window, detail, provenanceJson(source), analysis, estimate);
     QJsonObject o =
         QJsonDocument::fromJson(QByteArray::fromRawData(compact.data(), qsizetype(compact.size())))
             .object();

@@ -26,7 +26,23 @@ void writeFinanceJson(JsonWriter& json, const std::optional<finance::Result>& r)
         json.null();
         return;
     }
+    // Keys in the order QJsonObject keeps them.
     json.beginObject();
+    json.key("batteria");
+    if (r->batteria) {
+        const finance::BatteryEffect& b = *r->batteria;
+        json.beginObject();
+        json.field("investimento", b.investimento);
+        json.key("rientro_anni");
+        valueOrNull(json, b.rientro);
+        json.key("risparmio");
+        valueOrNull(json, b.risparmio);
+        json.key("van");
+        valueOrNull(json, b.van);
+        json.endObject();
+    } else {
+        json.null();
+    }
     json.key("flussi");
     json.beginArray();
     for (const finance::YearFlow& f : r->flussi) {
@@ -48,6 +64,8 @@ void writeFinanceJson(JsonWriter& json, const std::optional<finance::Result>& r)
     json.endArray();
     json.field("investimento", r->investimento);
     json.field("lcoe", r->lcoe);
+    json.field("quota_autoconsumo", r->autoconsumo);
+    json.field("quota_stimata", r->autoconsumoStimato);
     json.key("rientro_anni");
     valueOrNull(json, r->rientro);
     json.key("rientro_attualizzato_anni");
@@ -56,6 +74,81 @@ void writeFinanceJson(JsonWriter& json, const std::optional<finance::Result>& r)
     valueOrNull(json, r->tir, 100.0);
     json.field("van", r->van);
     json.endObject();
+}
+
+namespace {
+
+void writeBalance(JsonWriter& json, const selfconsumption::Bilancio& b) {
+    json.beginObject();
+    json.key("mesi");
+    json.beginArray();
+    for (const selfconsumption::Flussi& f : b.mesi) {
+        json.beginObject();
+        json.field("autoconsumata", f.autoconsumata);
+        json.field("immessa", f.immessa);
+        json.field("perdite", f.perdite);
+        json.field("prelevata", f.prelevata);
+        json.field("produzione", f.produzione);
+        json.endObject();
+    }
+    json.endArray();
+    json.field("scr", b.scr);
+    json.field("ssr", b.ssr);
+    json.endObject();
+}
+
+void writeSsr(JsonWriter& json, double ssr) {
+    json.beginObject();
+    json.field("ssr", ssr);
+    json.endObject();
+}
+
+}  // namespace
+
+void writeSelfConsumptionJson(JsonWriter& json, const selfconsumption::Stima& s) {
+    if (!s.disponibile) {
+        json.null();
+        return;
+    }
+    // Keys in the order QJsonObject keeps them.
+    json.beginObject();
+    json.key("con_batteria");
+    if (s.conBatteria) {
+        writeBalance(json, *s.conBatteria);
+    } else {
+        json.null();
+    }
+    json.key("prudente");
+    json.beginObject();
+    json.key("con_batteria");
+    if (s.prudente.ssrConBatteria) {
+        writeSsr(json, *s.prudente.ssrConBatteria);
+    } else {
+        json.null();
+    }
+    json.key("senza");
+    writeSsr(json, s.prudente.ssrSenza);
+    json.endObject();
+    json.key("senza");
+    writeBalance(json, s.senza);
+    json.endObject();
+}
+
+QString selfConsumptionReport(const selfconsumption::Stima& s) {
+    QString out = QStringLiteral("\nAUTOCONSUMO STIMATO\n");
+    if (!s.disponibile) {
+        return out + QStringLiteral("  Nessuna stima: ") + s.motivo + QLatin1Char('\n');
+    }
+    auto pc = [](double v) { return QStringLiteral("%1 %").arg(v * 100, 0, 'f', 1); };
+    out += QStringLiteral("  Senza batteria:  autoconsumo %1, autosufficienza %2 (prudente %3)\n")
+               .arg(pc(s.senza.scr), pc(s.senza.ssr), pc(s.prudente.ssrSenza));
+    if (s.conBatteria) {
+        out +=
+            QStringLiteral("  Con batteria:    autoconsumo %1, autosufficienza %2 (prudente %3)\n")
+                .arg(pc(s.conBatteria->scr), pc(s.conBatteria->ssr),
+                     pc(s.prudente.ssrConBatteria.value_or(0)));
+    }
+    return out;
 }
 
 QJsonValue yieldMapJson(const calc::YieldMap& map) {
@@ -97,6 +190,19 @@ QString financeReport(const std::optional<finance::Result>& r, const QString& wh
     out += QStringLiteral("  Tempo di rientro:            %1\n").arg(years(r->rientro));
     out += QStringLiteral("  Rientro attualizzato:        %1\n").arg(years(r->rientro_attualizzato));
     out += QStringLiteral("  LCOE:                        %1 €/kWh\n").arg(r->lcoe, 0, 'f', 3);
+    out +=
+        QStringLiteral("  Quota autoconsumata:         %1 % (%2)\n")
+            .arg(r->autoconsumo * 100, 0, 'f', 1)
+            .arg(r->autoconsumoStimato ? QStringLiteral("stimata") : QStringLiteral("impostata"));
+    if (r->batteria) {
+        out +=
+            QStringLiteral("  Batteria (IVA inclusa):      %1 €, risparmio in più %2, rientro %3\n")
+                .arg(r->batteria->investimento, 0, 'f', 0)
+                .arg(r->batteria->risparmio
+                         ? QStringLiteral("%1 €/anno").arg(*r->batteria->risparmio, 0, 'f', 0)
+                         : QStringLiteral("non stimato"))
+                .arg(years(r->batteria->rientro));
+    }
     out += QStringLiteral("  Aliquote, prezzi e incentivi sono indicativi: verificarli con le "
                           "regole in vigore.\n");
     return out;

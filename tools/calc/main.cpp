@@ -21,6 +21,7 @@
 // window shows).
 #include "core/numbers.h"
 #include "core/regsettings.h"
+#include "data/batteries.h"
 #include "data/database.h"
 #include "data/installation.h"
 #include "data/integrity.h"
@@ -31,6 +32,7 @@
 #include "finance/frmfinanza.h"
 #include "report/offerpreview.h"
 #include "report/offerreport.h"
+#include "selfconsumption/calc/designestimate.h"
 #include "shell/appinfo.h"
 #include "shell/messages.h"
 #include "shell/sharedstate.h"
@@ -162,6 +164,7 @@ int main(int argc, char* argv[]) {
         glb::gModoPro = glb::kModoAT;
         tools::checkAgainstTables(options,
                                   data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic));
+        tools::checkBattery(options, glb::gDb->sql());
     } catch (const RunError& e) {
         return fail(e.description());
     }
@@ -172,7 +175,8 @@ int main(int argc, char* argv[]) {
         std::optional<tools::BatchTables> tables;
         try {
             tables.emplace(data::ReferenceTables(glb::gDb->sql(), glb::gKeyPublic),
-                           tools::freshWindow(window->controls()), glb::gParametri);
+                           tools::freshWindow(window->controls()), glb::gParametri,
+                           data::readBatteries(glb::gDb->sql()), selfconsumption::annoCorrente());
         } catch (const RunError& e) {
             return fail(e.description());
         }
@@ -277,6 +281,8 @@ int main(int argc, char* argv[]) {
     } catch (const RunError& e) {
         return fail(e.description());
     }
+    // The self-consumption estimate of the design shown, with its battery.
+    const selfconsumption::Stima estimate = window->currentEstimate();
     QJsonObject extra;
     if (options.mappa) {
         // The yield map of the locality and surface shown, as the window's map computes it.
@@ -295,9 +301,10 @@ int main(int argc, char* argv[]) {
 
     const QString out =
         options.json
-            ? tools::jsonReport(window->shownTexts(), detail->shownTexts(), source, analysis, extra)
+            ? tools::jsonReport(window->shownTexts(), detail->shownTexts(), source, analysis,
+                                estimate, extra)
             : tools::readableReport(window->controls(), detail->controls(), source) +
-                  tools::financeReport(analysis, whyNone);
+                  tools::selfConsumptionReport(estimate) + tools::financeReport(analysis, whyNone);
     std::fputs(qUtf8Printable(out), stdout);
     return reported ? 3 : 0;
 }

@@ -11,13 +11,13 @@
 //   solvan-setup --importa FILE --nome NOME [--altitudine M]
 //                               adds a locality of the designer's own from a PVGIS/EPW file
 //   solvan-setup --check        checks the installation and its database, prints what it found
-//   solvan-setup --esporta DIR  writes kit.csv, superfici.csv, prezzi.csv and localita.csv of the
-//                               archive (the formats of the shipped files; prezzi.csv as in
-//                               data/archives.h)
-//   solvan-setup [--kit FILE] [--superfici FILE] [--prezzi FILE]
+//   solvan-setup --esporta DIR  writes kit.csv, superfici.csv, prezzi.csv, localita.csv and
+//                               batterie.csv of the archive (the formats of the shipped files;
+//                               prezzi.csv and batterie.csv as in data/archives.h)
+//   solvan-setup [--kit FILE] [--superfici FILE] [--prezzi FILE] [--batterie FILE]
 //                               replace those tables of an existing archive, keeping its
-//                               projects; a file that removes a kit or surface a saved project
-//                               uses is refused whole
+//                               projects; a file that removes a kit, surface or battery a saved
+//                               project uses is refused whole
 //   solvan-setup --help | --version
 //
 // An existing archive is never lost: it is held exclusively as the program holds it (refused
@@ -284,8 +284,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("M"));
     const QCommandLineOption esportaOption(
         QStringLiteral("esporta"),
-        QStringLiteral("Scrive nella cartella DIR i file kit.csv, superfici.csv, prezzi.csv e "
-                       "localita.csv dell'archivio (quello delle impostazioni, o --db)."),
+        QStringLiteral("Scrive nella cartella DIR i file kit.csv, superfici.csv, prezzi.csv, "
+                       "localita.csv e batterie.csv dell'archivio (quello delle impostazioni, o "
+                       "--db)."),
         QStringLiteral("DIR"));
     const QCommandLineOption kitOption(
         QStringLiteral("kit"),
@@ -302,9 +303,15 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Sostituisce prezzo del modulo e rendimento dell'archivio con quelli del "
                        "file (formato di prezzi.csv)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption batterieOption(
+        QStringLiteral("batterie"),
+        QStringLiteral("Sostituisce le batterie dell'archivio con quelle del file (formato di "
+                       "batterie.csv), conservando i progetti."),
+        QStringLiteral("FILE"));
     parser.addOptions({dbOption, localitaOption, keyOption, forceOption, checkOption,
                        aggiornaOption, importaOption, nomeOption, altitudineOption, esportaOption,
-                       kitOption, superficiOption, prezziOption, helpOption, versionOption});
+                       kitOption, superficiOption, prezziOption, batterieOption, helpOption,
+                       versionOption});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -352,11 +359,12 @@ int main(int argc, char* argv[]) {
     }
 
     const bool esporta = parser.isSet(esportaOption);
-    const bool tables =
-        parser.isSet(kitOption) || parser.isSet(superficiOption) || parser.isSet(prezziOption);
+    const bool tables = parser.isSet(kitOption) || parser.isSet(superficiOption) ||
+                        parser.isSet(prezziOption) || parser.isSet(batterieOption);
     if ((esporta || tables) && (actions > 0 || (esporta && tables))) {
-        fail(QStringLiteral("--esporta e --kit/--superfici/--prezzi non si combinano tra loro né "
-                            "con --localita, --force, --aggiorna o --importa."));
+        fail(QStringLiteral(
+            "--esporta e --kit/--superfici/--prezzi/--batterie non si combinano tra loro né "
+            "con --localita, --force, --aggiorna o --importa."));
         return kExitError;
     }
 
@@ -409,6 +417,7 @@ int main(int argc, char* argv[]) {
                     {"superfici.csv", sd::exportPage(pages, sd::ArchivePage::Surfaces)},
                     {"prezzi.csv", sd::exportParameters(pages.parameters)},
                     {"localita.csv", sd::exportPage(pages, sd::ArchivePage::Localities)},
+                    {"batterie.csv", sd::exportPage(pages, sd::ArchivePage::Batteries)},
                 };
                 for (const auto& [name, bytes] : files) {
                     QSaveFile f(QDir(dir).filePath(QLatin1String(name)));
@@ -423,8 +432,8 @@ int main(int argc, char* argv[]) {
                 out << "Archivio " << QDir::toNativeSeparators(target) << " esportato in "
                     << QDir::toNativeSeparators(dir) << ": kit.csv (" << pages.kits.size()
                     << " kit), superfici.csv (" << pages.surfaces.size()
-                    << "), prezzi.csv, localita.csv (" << pages.localities.size() << ")."
-                    << Qt::endl;
+                    << "), prezzi.csv, localita.csv (" << pages.localities.size()
+                    << "), batterie.csv (" << pages.batteries.size() << ")." << Qt::endl;
                 return kExitOk;
             }
             auto read = [](const QString& path) {
@@ -441,7 +450,9 @@ int main(int argc, char* argv[]) {
             const sd::ArchivePages before = sd::readArchive(db->sql(), key);
             sd::ArchivePages after = before;
             const std::pair<const QCommandLineOption*, sd::ArchivePage> pages[] = {
-                {&kitOption, sd::ArchivePage::Kits}, {&superficiOption, sd::ArchivePage::Surfaces}};
+                {&kitOption, sd::ArchivePage::Kits},
+                {&superficiOption, sd::ArchivePage::Surfaces},
+                {&batterieOption, sd::ArchivePage::Batteries}};
             for (const auto& [option, page] : pages) {
                 if (parser.isSet(*option)) {
                     const QString file = parser.value(*option);

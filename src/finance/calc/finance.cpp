@@ -86,6 +86,8 @@ const std::vector<ParameterInfo>& parameterTable() {
         {"inflazione", "Inflazione annua", "%", -50, 100, true, false, &P::inflazione},
         {"anno_inverter", "Anno di sostituzione degli inverter (0 = mai)", "", 0, 50, false, true,
          &P::anno_inverter},
+        {"anno_batteria", "Anno di sostituzione della batteria (0 = mai)", "", 0, 50, false, true,
+         &P::anno_batteria},
         {"tasso", "Tasso di attualizzazione", "%", -99, 100, true, false, &P::tasso},
         {"anni", "Orizzonte dell'analisi", "anni", 1, 50, false, true, &P::anni},
     };
@@ -119,6 +121,15 @@ void setParameter(Parameters& p, const QString& key, const QString& value) {
         p.manutenzione = shown;
         return;
     }
+    if (key == QLatin1String("autoconsumo_manuale")) {
+        if (text != QLatin1String("0") && text != QLatin1String("1")) {
+            refuse(QStringLiteral("Quota autoconsumata impostata a mano: indicare 1 (sì) o 0 (no), "
+                                  "ora: \"%1\".")
+                       .arg(value));
+        }
+        p.autoconsumo_manuale = text == QLatin1String("1");
+        return;
+    }
     const ParameterInfo* i = info(key);
     if (i == nullptr) {
         refuse(QStringLiteral("Parametro finanziario sconosciuto \"%1\".").arg(key));
@@ -128,6 +139,9 @@ void setParameter(Parameters& p, const QString& key, const QString& value) {
     }
     checkRange(*i, shown);
     p.*(i->field) = i->percent ? shown / 100.0 : shown;
+    if (key == QLatin1String("autoconsumo")) {
+        p.autoconsumo_manuale = true;
+    }
 }
 
 QString parameterText(const Parameters& p, const QString& key) {
@@ -136,6 +150,9 @@ QString parameterText(const Parameters& p, const QString& key) {
     }
     if (key == QLatin1String("manutenzione")) {
         return p.manutenzione ? number(*p.manutenzione) : QString();
+    }
+    if (key == QLatin1String("autoconsumo_manuale")) {
+        return p.autoconsumo_manuale ? QStringLiteral("1") : QStringLiteral("0");
     }
     const ParameterInfo* i = info(key);
     if (i == nullptr) {
@@ -153,13 +170,25 @@ QList<QPair<QString, QString>> parameterTexts(const Parameters& p) {
         out.append({key, parameterText(p, key)});
     }
     out.append({QStringLiteral("manutenzione"), parameterText(p, QStringLiteral("manutenzione"))});
+    out.append({QStringLiteral("autoconsumo_manuale"),
+                parameterText(p, QStringLiteral("autoconsumo_manuale"))});
     return out;
 }
 
 Parameters parametersFromTexts(const QList<QPair<QString, QString>>& texts) {
     Parameters p;
+    std::optional<QString> manual;
     for (const auto& [key, value] : texts) {
-        setParameter(p, key, value);
+        if (key == QLatin1String("autoconsumo_manuale")) {
+            manual = value;
+        } else {
+            setParameter(p, key, value);
+        }
+    }
+    if (manual) {
+        setParameter(p, QStringLiteral("autoconsumo_manuale"), *manual);
+    } else {
+        p.autoconsumo_manuale = p.autoconsumo != Parameters{}.autoconsumo;
     }
     return p;
 }
@@ -313,29 +342,20 @@ bool producesEnergy(const PlantFigures& plant) {
     return plant.energia > 0 && std::isfinite(plant.energia);
 }
 
-Result analyse(const Parameters& p, const PlantFigures& plant) {
-    for (const ParameterInfo& i : parameterTable()) {
-        const double v = p.*(i.field);
-        checkRange(i, i.percent ? v * 100.0 : v);
-    }
-    if (p.manutenzione && (!std::isfinite(*p.manutenzione) || *p.manutenzione < 0)) {
-        refuse(QStringLiteral("Manutenzione annua: l'importo non può essere negativo."));
-    }
-    if (!producesEnergy(plant)) {
-        refuse(QStringLiteral("Il dimensionamento non produce energia: scegliere almeno un kit "
-                              "per calcolare l'analisi finanziaria."));
-    }
-    const double price = p.tetto == Tetto::Falda ? plant.prezzoFalda : plant.prezzoTerrazzo;
-    if (!(price >= 0) || plant.prezzoInverter < 0 || plant.consumo < 0) {
-        refuse(QStringLiteral("Prezzi o consumo del dimensionamento non validi."));
-    }
+namespace {
 
+// The flows of one plant, with or without its battery, at self-consumed share `share`.
+Result flowsOf(const Parameters& p, const PlantFigures& plant, double share, bool battery) {
     Result r;
+    const double price = p.tetto == Tetto::Falda ? plant.prezzoFalda : plant.prezzoTerrazzo;
     const int years = int(p.anni);
-    const double I = (price + p.altri_costi) * (1 + p.iva);
-    const double maintenance = p.manutenzione.value_or(0.01 * I);
+    const double batteryCost = battery ? plant.prezzoBatteria * (1 + p.iva) : 0.0;
+    const double plantCost = (price + p.altri_costi) * (1 + p.iva);
+    const double I = plantCost + batteryCost;
+    const double maintenance = p.manutenzione.value_or(0.01 * plantCost);
     const double deduction = std::min(I, p.massimale) * p.detrazione / p.anni_detrazione;
     r.investimento = I;
+    r.autoconsumo = share;
 
     std::vector<double> flows{-I};
     std::vector<double> discounted{-I};
@@ -353,7 +373,7 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
         const double growth = factors.growth[std::size_t(y - 1)];
         const double discount = factors.discount[std::size_t(y)];
         f.energia = plant.energia * factors.ageing[std::size_t(y - 1)];
-        f.autoconsumo = f.energia * p.autoconsumo;
+        f.autoconsumo = f.energia * share;
         if (plant.consumo > 0) {
             f.autoconsumo = std::min(f.autoconsumo, plant.consumo);
         }
@@ -362,7 +382,8 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
         f.vendita = f.immessa * p.prezzo_vendita * growth;
         f.detrazione = y <= int(p.anni_detrazione) ? deduction : 0;
         f.manutenzione = maintenance * factors.inflation[std::size_t(y - 1)];
-        f.sostituzioni = y == int(p.anno_inverter) ? plant.prezzoInverter * (1 + p.iva) : 0;
+        f.sostituzioni = (y == int(p.anno_inverter) ? plant.prezzoInverter * (1 + p.iva) : 0) +
+                         (y == int(p.anno_batteria) ? batteryCost : 0);
         f.flusso = f.risparmio + f.vendita + f.detrazione - f.manutenzione - f.sostituzioni;
         f.cumulato = r.flussi.back().cumulato + f.flusso;
         f.cumulato_attualizzato = r.flussi.back().cumulato_attualizzato + f.flusso / discount;
@@ -377,6 +398,64 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
     r.rientro = payback(flows);
     r.rientro_attualizzato = payback(discounted);
     r.lcoe = (I + costPv) / energyPv;
+    return r;
+}
+
+void checkShare(const std::optional<double>& share) {
+    if (share && (!std::isfinite(*share) || *share < 0 || *share > 1)) {
+        refuse(QStringLiteral("Quota autoconsumata stimata fuori dall'intervallo 0-100 %."));
+    }
+}
+
+}  // namespace
+
+Result analyse(const Parameters& p, const PlantFigures& plant) {
+    for (const ParameterInfo& i : parameterTable()) {
+        const double v = p.*(i.field);
+        checkRange(i, i.percent ? v * 100.0 : v);
+    }
+    if (p.manutenzione && (!std::isfinite(*p.manutenzione) || *p.manutenzione < 0)) {
+        refuse(QStringLiteral("Manutenzione annua: l'importo non può essere negativo."));
+    }
+    if (!producesEnergy(plant)) {
+        refuse(QStringLiteral("Il dimensionamento non produce energia: scegliere almeno un kit "
+                              "per calcolare l'analisi finanziaria."));
+    }
+    const double price = p.tetto == Tetto::Falda ? plant.prezzoFalda : plant.prezzoTerrazzo;
+    if (!(price >= 0) || plant.prezzoInverter < 0 || plant.consumo < 0 ||
+        !(plant.prezzoBatteria >= 0) || !std::isfinite(plant.prezzoBatteria)) {
+        refuse(QStringLiteral("Prezzi o consumo del dimensionamento non validi."));
+    }
+    checkShare(plant.autoconsumoStimato);
+    checkShare(plant.autoconsumoStimatoSenza);
+
+    const bool estimated = !p.autoconsumo_manuale && plant.autoconsumoStimato.has_value();
+    const double share = estimated ? *plant.autoconsumoStimato : p.autoconsumo;
+    Result r = flowsOf(p, plant, share, true);
+    r.autoconsumoStimato = estimated;
+    if (plant.prezzoBatteria > 0) {
+        BatteryEffect b;
+        b.investimento = plant.prezzoBatteria * (1 + p.iva);
+        if (plant.autoconsumoStimato && plant.autoconsumoStimatoSenza) {
+            // Without the battery: the estimate's own share, or the hand-set one less what the
+            // estimate says the battery adds.
+            const double gain = *plant.autoconsumoStimato - *plant.autoconsumoStimatoSenza;
+            const double without =
+                estimated ? *plant.autoconsumoStimatoSenza : std::clamp(share - gain, 0.0, 1.0);
+            const Result alone = flowsOf(p, plant, without, false);
+            std::vector<double> difference;
+            difference.reserve(r.flussi.size());
+            for (std::size_t y = 0; y < r.flussi.size(); ++y) {
+                difference.push_back(r.flussi[y].flusso - alone.flussi[y].flusso);
+            }
+            const YearFlow& with1 = r.flussi[1];
+            const YearFlow& alone1 = alone.flussi[1];
+            b.risparmio = (with1.risparmio + with1.vendita) - (alone1.risparmio + alone1.vendita);
+            b.rientro = payback(difference);
+            b.van = r.van - alone.van;
+        }
+        r.batteria = b;
+    }
     return r;
 }
 
