@@ -1,16 +1,20 @@
 // solvan-calc --batch on the full reference database (the comuni).
 //
-//   BM_BatchLine/M        one line to its result in this process, on one thread (M = 1: the
-//                         mix of designs below; M = 0: the same designs without a kit, so
-//                         with no financial analysis)
-//   BM_BatchProcess/M     `solvan-calc --batch` end to end as a process, 200,000 lines of the
-//                         mix (or of its designs without a kit), results to /dev/null; the
-//                         counter designs_per_s is the throughput, start-up included
-//   BM_BatchMemory/N      the same with N lines (1,000 and 1,000,000): the counter peak_MB is
-//                         the process's peak resident memory (/usr/bin/time)
+//   BM_BatchLine/M        one line to its result in this process, on one thread, for the
+//                         mix M of designs below
+//   BM_BatchProcess/M     `solvan-calc --batch` end to end as a process, 200,000 lines of mix
+//                         M, results to /dev/null; the counter designs_per_s is the
+//                         throughput, start-up included
+//   BM_BatchMemory/N      the same with N lines (1,000 and 1,000,000) of mix 1: the counter
+//                         peak_MB is the process's peak resident memory (/usr/bin/time)
 //
-// The mix, seeded: any comune, tilt 0-90, azimuth -180..180, a kit on L1 (and on L2 in half
-// of the designs), a third with VAT 22 % and a third with a consumption.
+// The mixes, seeded: any comune, tilt 0-90, azimuth -180..180, a third with VAT 22 %, and
+//   M = 0  no kit, so no financial analysis, no consumption
+//   M = 1  a kit on L1 (and on L2 in half of the designs), no consumption: the analysis
+//          without a self-consumption estimate
+//   M = 2  as 1, each with a consumption, a contracted power (3, 4.5 or 6 kW) and in three
+//          designs of four a battery of the catalogue: the estimate of every design, with and
+//          without its battery, and the analysis that uses it
 #include "benchsupport.h"
 #include "data/batteries.h"
 #include "data/referencetables.h"
@@ -27,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +48,8 @@ QString dbPath() {
     return sandbox->filePath(QStringLiteral("solvan.db"));
 }
 
-// `n` design lines from `seed`; without kits when `withKits` is false.
-std::vector<std::string> designLines(int n, bool withKits, quint32 seed = 15) {
+// `n` design lines of mix `mix` from `seed`.
+std::vector<std::string> designLines(int n, int mix, quint32 seed = 15) {
     QRandomGenerator random(seed);
     std::vector<std::string> lines;
     lines.reserve(std::size_t(n));
@@ -56,24 +61,28 @@ std::vector<std::string> designLines(int n, bool withKits, quint32 seed = 15) {
         const int kit1 = random.bounded(2, 10);
         const int qta1 = random.bounded(1, 4);
         const int kit2 = random.bounded(2, 10);
-        if (withKits) {
+        if (mix > 0) {
             line += ", \"kit\": {\"L1\": [" + std::to_string(kit1) + ", " + std::to_string(qta1) +
                     "]" + (second ? ", \"L2\": [" + std::to_string(kit2) + ", 1]" : "") + "}";
         }
         if (random.bounded(3) == 0) {
             line += ", \"finanza\": {\"iva\": 22}";
         }
-        if (random.bounded(3) == 0) {
-            line += ", \"consumo\": " + std::to_string(random.bounded(1000, 9000));
+        const int consumption = random.bounded(1000, 9000);
+        const char* power = std::array{"3", "4.5", "6"}[random.bounded(3)];
+        const int battery = random.bounded(4);
+        if (mix == 2) {
+            line += ", \"consumo\": " + std::to_string(consumption) +
+                    ", \"potenza_impegnata\": " + power +
+                    ", \"batteria\": " + std::to_string(battery);
         }
         lines.push_back(line + "}");
     }
     return lines;
 }
 
-QString writeLines(int n, bool withKits) {
-    const QString path =
-        sandbox->filePath(QStringLiteral("righe-%1-%2.jsonl").arg(n).arg(withKits));
+QString writeLines(int n, int mix) {
+    const QString path = sandbox->filePath(QStringLiteral("righe-%1-%2.jsonl").arg(n).arg(mix));
     if (QFile::exists(path)) {
         return path;
     }
@@ -86,7 +95,7 @@ QString writeLines(int n, bool withKits) {
     for (int done = 0; done < n; done += kBlock) {
         std::string text;
         for (const std::string& line :
-             designLines(std::min(kBlock, n - done), withKits, quint32(15 + done))) {
+             designLines(std::min(kBlock, n - done), mix, quint32(15 + done))) {
             text += line;
             text += '\n';
         }
@@ -96,7 +105,7 @@ QString writeLines(int n, bool withKits) {
 }
 
 void BM_BatchLine(benchmark::State& state) {
-    const std::vector<std::string> lines = designLines(4096, state.range(0) != 0);
+    const std::vector<std::string> lines = designLines(4096, int(state.range(0)));
     std::string out;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -108,6 +117,7 @@ void BM_BatchLine(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(i));
 }
 BENCHMARK(BM_BatchLine)
+    ->Arg(2)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
@@ -142,7 +152,7 @@ bool runBatch(const QString& input, double* peakMB = nullptr) {
 
 void BM_BatchProcess(benchmark::State& state) {
     constexpr int kLines = 200000;
-    const QString input = writeLines(kLines, state.range(0) != 0);
+    const QString input = writeLines(kLines, int(state.range(0)));
     glb::gDb.reset();  // the tool opens the file itself
     for (auto _ : state) {
         if (!runBatch(input)) {
@@ -154,6 +164,7 @@ void BM_BatchProcess(benchmark::State& state) {
         double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BatchProcess)
+    ->Arg(2)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
@@ -163,7 +174,7 @@ BENCHMARK(BM_BatchProcess)
     ->ReportAggregatesOnly(true);
 
 void BM_BatchMemory(benchmark::State& state) {
-    const QString input = writeLines(int(state.range(0)), true);
+    const QString input = writeLines(int(state.range(0)), 1);
     glb::gDb.reset();
     double peak = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // The rows of the reference tables as the sizing calculations take them: a kit row with its
-// columns' texts, a locality row as the window's labels show it, a battery of the catalogue. The window and the headless
-// tool read the tables through these, so both compute from the same texts.
+// columns' texts, a locality row as the window's labels show it, a battery of the catalogue.
+// The window and the headless tool read the tables through these, so both compute from the
+// same texts.
 #pragma once
 
 #include "data/batteries.h"

@@ -63,7 +63,8 @@ class TestBatch : public QObject {
     }
 
     // A seeded mix: comuni and other localities, surfaces, orientations all round, one to three
-    // phases with kits (none at times), customer figures and texts, financial parameters.
+    // phases with kits (none at times), customer figures and texts, consumptions of every
+    // contract class, batteries, financial parameters (a share set by hand among them).
     static QList<Design> mix(int n) {
         QRandomGenerator random(1512);
         QList<Design> designs;
@@ -105,12 +106,22 @@ class TestBatch : public QObject {
             if (i % 2 == 0) {
                 const double area = 12.5 * random.bounded(1, 20);
                 put("area", area, QStringLiteral("--area"), QString::number(area));
-                put("potenza_impegnata", 4.5, QStringLiteral("--potenza-impegnata"),
-                    QStringLiteral("4.5"));
+                // Each contract class's load.
+                const double power = QList<double>{3, 4.5, 6, 10}[random.bounded(4)];
+                put("potenza_impegnata", power, QStringLiteral("--potenza-impegnata"),
+                    QString::number(power));
+                put("linea", QStringLiteral("T"), QStringLiteral("--linea"), QStringLiteral("T"));
+            }
+            // A consumption (so an estimate) in most designs, and a battery, none or a row of the
+            // catalogue, in most: with and without a consumption.
+            if (i % 2 == 0 || i % 5 == 1) {
                 const int consumption = random.bounded(1000, 9000);
                 put("consumo", consumption, QStringLiteral("--consumo"),
                     QString::number(consumption));
-                put("linea", QStringLiteral("T"), QStringLiteral("--linea"), QStringLiteral("T"));
+            }
+            if (i % 3 != 2) {
+                const int battery = random.bounded(0, 4);
+                put("batteria", battery, QStringLiteral("--batteria"), QString::number(battery));
             }
             if (i % 4 == 1) {
                 const QString who = people[i % people.size()];
@@ -128,6 +139,12 @@ class TestBatch : public QObject {
                        << QStringLiteral("--finanza") << QStringLiteral("tetto=terrazzo")
                        << QStringLiteral("--finanza") << QStringLiteral("anni=20")
                        << QStringLiteral("--finanza") << QStringLiteral("tasso=4.5");
+            } else if (i % 6 == 2) {
+                // A share set by hand instead of the estimate, a battery replacement year.
+                d.line[QStringLiteral("finanza")] = QJsonObject{
+                    {QStringLiteral("autoconsumo"), 55}, {QStringLiteral("anno_batteria"), 9}};
+                d.args << QStringLiteral("--finanza") << QStringLiteral("autoconsumo=55")
+                       << QStringLiteral("--finanza") << QStringLiteral("anno_batteria=9");
             }
             designs << d;
         }
@@ -161,7 +178,8 @@ private Q_SLOTS:
         QVERIFY2(
             results[10][QStringLiteral("errore")].toString().startsWith(QStringLiteral("tilt:")),
             qPrintable(results[10][QStringLiteral("errore")].toString()));
-        int withFinance = 0;
+        int withFinance = 0, withEstimate = 0, withBatteryEstimate = 0, withBatteryFinance = 0,
+            estimatedShare = 0;
         for (int i = 0; i < designs.size(); ++i) {
             const QJsonObject& got = results[i < 10 ? i : i + 1];
             const Run single = run(QStringList{QStringLiteral("--json")} + designs[i].args);
@@ -173,9 +191,21 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("design %1, %2").arg(i + 1).arg(it.key())));
             }
             QCOMPARE(got.keys(), expected.keys());
-            withFinance += got[QStringLiteral("finanza")].isObject() ? 1 : 0;
+            const QJsonObject finance = got[QStringLiteral("finanza")].toObject();
+            const QJsonObject estimate = got[QStringLiteral("autoconsumo")].toObject();
+            withFinance += finance.isEmpty() ? 0 : 1;
+            withEstimate += estimate.isEmpty() ? 0 : 1;
+            withBatteryEstimate += estimate[QStringLiteral("con_batteria")].isObject() ? 1 : 0;
+            withBatteryFinance += finance[QStringLiteral("batteria")].isObject() ? 1 : 0;
+            estimatedShare += finance[QStringLiteral("quota_stimata")].toBool() ? 1 : 0;
         }
-        QVERIFY(withFinance > 5 && withFinance < designs.size());  // the mix has both kinds
+        // The mix has every kind: with and without an analysis, an estimate, a battery in the
+        // estimate and in the analysis, a share estimated and one set by hand.
+        QVERIFY(withFinance > 5 && withFinance < designs.size());
+        QVERIFY(withEstimate > 3 && withEstimate < designs.size());
+        QVERIFY(withBatteryEstimate > 1 && withBatteryEstimate < withEstimate);
+        QVERIFY(withBatteryFinance > 1 && withBatteryFinance < withFinance);
+        QVERIFY(estimatedShare > 1 && estimatedShare < withFinance);
     }
 
     void badLines_data() {
@@ -209,6 +239,14 @@ private Q_SLOTS:
             << QStringLiteral("Quota autoconsumata");
         QTest::newRow("line") << QByteArray(R"({"linea": "X"})")
                               << QStringLiteral("linea: indicare M");
+        QTest::newRow("no such battery")
+            << QByteArray(R"({"batteria": 99, "consumo": 3000})")
+            << QStringLiteral("batteria: nessuna batteria con Id 99 nell'archivio Batterie");
+        QTest::newRow("battery as text") << QByteArray(R"({"batteria": "2"})")
+                                         << QStringLiteral("batteria: serve un numero intero");
+        QTest::newRow("battery not whole")
+            << QByteArray(R"({"batteria": 1.5})")
+            << QStringLiteral("batteria: \"1.5\" non è un numero intero");
     }
     // A bad line between two good ones: its message names what is wrong, with its line number,
     // and the lines around it are computed.
