@@ -14,6 +14,8 @@
 //                        caused by it has been flushed to the X server
 //   locality to yield map  with the map shown, another comune chosen: until the new map is
 //                        painted (50 runs)
+// The detail and the keys work on a design with a kit on each phase, a consumption and a 10 kWh
+// battery, as a household's offer has: every change also estimates the self-consumption.
 // Keys and clicks go through Qt's event delivery, as those of the X server do; the repaint is the
 // window system's own (xcb backing store), not the offscreen platform's.
 #include "benchsupport.h"
@@ -138,6 +140,11 @@ ui::frmUno* sizingWithKits() {
     c.cboKitFase[0]->setCurrentIndex(5);
     c.cboKitFase[1]->setCurrentIndex(8);
     c.cboKitFase[2]->setCurrentIndex(10);
+    // A household with a consumption and a battery: every change also estimates the
+    // self-consumption.
+    c.txtPtzaImp->setText(QStringLiteral("6"));
+    c.txtConsumo->setText(QStringLiteral("4000"));
+    c.cboBatteria->setCurrentIndex(2);
     settle(app()->clock.nsecsElapsed());
     return w;
 }
