@@ -43,6 +43,25 @@ void BM_StimaConBatteria(benchmark::State& state) {
 }
 BENCHMARK(BM_StimaConBatteria)->Unit(benchmark::kMicrosecond);
 
+// The same with another place, orientation and class each time round (Rome, 6 kW, 4,000 kWh,
+// 10 kWh battery; tilt 30..35°, azimuth 0..-5°), as keystrokes in the sizing window give.
+void BM_StimaOgniVoltaDiversa(benchmark::State& state) {
+    Ingresso in = design();
+    in.latitudine = 41.89;
+    in.longitudine = 12.51;
+    in.consumoAnnuo = 4000;
+    in.classe = classeContratto(6);
+    in.batteria = Batteria{10, 5, 0.9};
+    int i = 0;
+    for (auto _ : state) {
+        in.tilt = 30 + i % 6;
+        in.azimut = -(i / 6 % 6);
+        ++i;
+        benchmark::DoNotOptimize(stimaAutoconsumo(in));
+    }
+}
+BENCHMARK(BM_StimaOgniVoltaDiversa)->Unit(benchmark::kMicrosecond);
+
 void BM_StimaSenza(benchmark::State& state) {
     const Ingresso in = design();
     for (auto _ : state) {

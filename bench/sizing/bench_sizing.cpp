@@ -18,8 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -31,8 +33,9 @@ namespace {
 QTemporaryDir* sandbox = nullptr;
 constexpr std::int32_t kKey = 4242;
 
-QString dbPath() { return sandbox->filePath(QStringLiteral("solvan.db")); }
-
+QString dbPath() {
+    return sandbox->filePath(QStringLiteral("solvan.db"));
+}
 
 void BM_OpenSizingWindow(benchmark::State& state) {
     for (auto _ : state) {
@@ -46,7 +49,10 @@ void BM_OpenSizingWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenSizingWindow)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)
+BENCHMARK(BM_OpenSizingWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_UpDownStep(benchmark::State& state) {
@@ -63,7 +69,30 @@ void BM_UpDownStep(benchmark::State& state) {
     }
     ui::frmUno::unload();
 }
-BENCHMARK(BM_UpDownStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_UpDownStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same step on a household's design: a kit, a consumption and a 10 kWh battery, so that the
+// step also estimates the self-consumption.
+void BM_UpDownStepHousehold(benchmark::State& state) {
+    ui::frmUno* w = ui::frmUno::instance();
+    w->show();
+    const ui::frmUno::Controls& c = w->controls();
+    c.cboKitFase[0]->setCurrentIndex(5);
+    c.txtPtzaImp->setText(QStringLiteral("6"));
+    c.txtConsumo->setText(QStringLiteral("4000"));
+    c.cboBatteria->setCurrentIndex(2);
+    QApplication::processEvents();
+    bool up = true;
+    for (auto _ : state) {
+        up ? c.UpDown2->stepUp() : c.UpDown2->stepDown();
+        up = !up;
+        QApplication::processEvents();
+    }
+    ui::frmUno::unload();
+}
+BENCHMARK(BM_UpDownStepHousehold)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_SolvanCalcJson(benchmark::State& state) {
@@ -83,18 +112,23 @@ void BM_SolvanCalcJson(benchmark::State& state) {
     }
     glb::gDb = data::Database::openExclusive(dbPath());
 }
-BENCHMARK(BM_SolvanCalcJson)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_SolvanCalcJson)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_SolvanCalcPassi(benchmark::State& state) {
     // A designer's busy hour: every kind of action, in a fixed rotation.
     const QStringList rotation{
-        QStringLiteral("localita 12"),  QStringLiteral("kit L1 6"),    QStringLiteral("qta L1 2"),
-        QStringLiteral("tilt 35"),      QStringLiteral("su tilt"),     QStringLiteral("azimut -20"),
-        QStringLiteral("giu azimut"),   QStringLiteral("kit L2 9"),    QStringLiteral("superficie 3"),
-        QStringLiteral("area 120"),     QStringLiteral("consumo 4500"),
-        QStringLiteral("potenza-impegnata 4,5"), QStringLiteral("kit L3 11"),
-        QStringLiteral("localita 51"),  QStringLiteral("kit L2 1"),    QStringLiteral("qta L1")};
+        QStringLiteral("localita 12"),  QStringLiteral("kit L1 6"),
+        QStringLiteral("qta L1 2"),     QStringLiteral("tilt 35"),
+        QStringLiteral("su tilt"),      QStringLiteral("azimut -20"),
+        QStringLiteral("giu azimut"),   QStringLiteral("kit L2 9"),
+        QStringLiteral("superficie 3"), QStringLiteral("area 120"),
+        QStringLiteral("consumo 4500"), QStringLiteral("potenza-impegnata 4,5"),
+        QStringLiteral("kit L3 11"),    QStringLiteral("localita 51"),
+        QStringLiteral("kit L2 1"),     QStringLiteral("qta L1")};
     QStringList script;
     for (int i = 0; i < 1000; ++i) {
         script << rotation[i % rotation.size()];
@@ -120,7 +154,10 @@ void BM_SolvanCalcPassi(benchmark::State& state) {
     }
     glb::gDb = data::Database::openExclusive(dbPath());
 }
-BENCHMARK(BM_SolvanCalcPassi)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+BENCHMARK(BM_SolvanCalcPassi)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
