@@ -3,25 +3,7 @@
 namespace solvan::ui {
 
 calc::KitRow kitRow(const data::ReferenceRow& row) {
-    calc::KitRow k;
-    k.nomeKit = row[QStringLiteral("nomeKit")];
-    k.PotenzaKit = row[QStringLiteral("PotenzaKit")];
-    k.AreaI = row[QStringLiteral("AreaI")];
-    k.Nstringe = row[QStringLiteral("Nstringe")];
-    k.TipoM = row[QStringLiteral("TipoM")];
-    k.SizeM = row[QStringLiteral("SizeM")];
-    k.NmoduliStringa = row[QStringLiteral("NmoduliStringa")];
-    k.NmoduliTot = row[QStringLiteral("NmoduliTot")];
-    k.StringaTensione = row[QStringLiteral("StringaTensione")];
-    k.Inverter = row[QStringLiteral("Inverter")];
-    k.PrezzoInverter = row[QStringLiteral("PrezzoInverter")];
-    k.DescStruTER = row[QStringLiteral("DescStruTER")];
-    k.PrezzoStruTerrazzo = row[QStringLiteral("PrezzoStruTerrazzo")];
-    k.DescStruFAL = row[QStringLiteral("DescStruFAL")];
-    k.PrezzoStruFalda = row[QStringLiteral("PrezzoStruFalda")];
-    k.PrezzoTerrazzo = row[QStringLiteral("PrezzoTerrazzo")];
-    k.PrezzoFalda = row[QStringLiteral("PrezzoFalda")];
-    return k;
+    return calc::kitRowFrom([&row](const char* name) { return row[QString::fromLatin1(name)]; });
 }
 
 calc::SiteTexts siteTexts(const data::ReferenceRow& row) {

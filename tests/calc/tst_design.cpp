@@ -27,26 +27,8 @@ QList<QStringList> readCsv(const QString& name) {
 }
 
 KitRow kitFrom(const QStringList& header, const QStringList& row) {
-    auto col = [&](const char* name) { return row.value(header.indexOf(QLatin1StringView(name))); };
-    KitRow k;
-    k.nomeKit = col("nomeKit");
-    k.PotenzaKit = col("PotenzaKit");
-    k.AreaI = col("AreaI");
-    k.Nstringe = col("Nstringe");
-    k.TipoM = col("TipoM");
-    k.SizeM = col("SizeM");
-    k.NmoduliStringa = col("NmoduliStringa");
-    k.NmoduliTot = col("NmoduliTot");
-    k.StringaTensione = col("StringaTensione");
-    k.Inverter = col("Inverter");
-    k.PrezzoInverter = col("PrezzoInverter");
-    k.DescStruTER = col("DescStruTER");
-    k.PrezzoStruTerrazzo = col("PrezzoStruTerrazzo");
-    k.DescStruFAL = col("DescStruFAL");
-    k.PrezzoStruFalda = col("PrezzoStruFalda");
-    k.PrezzoTerrazzo = col("PrezzoTerrazzo");
-    k.PrezzoFalda = col("PrezzoFalda");
-    return k;
+    return kitRowFrom(
+        [&](const char* name) { return row.value(header.indexOf(QLatin1StringView(name))); });
 }
 
 }  // namespace

@@ -30,28 +30,9 @@ std::pair<calc::DesignInput, calc::DesignResult> design(const QString& consumo,
     }
     // A kit row as the kit list holds it; row 0 is "Nessun kit".
     auto kitRow = [&](int row) {
-        auto col = [&](const char* name) {
+        return solvan::calc::kitRowFrom([&](const char* name) {
             return kits.rows[std::size_t(row)].value(kits.header.indexOf(QLatin1StringView(name)));
-        };
-        calc::KitRow k;
-        k.nomeKit = col("nomeKit");
-        k.PotenzaKit = col("PotenzaKit");
-        k.AreaI = col("AreaI");
-        k.Nstringe = col("Nstringe");
-        k.TipoM = col("TipoM");
-        k.SizeM = col("SizeM");
-        k.NmoduliStringa = col("NmoduliStringa");
-        k.NmoduliTot = col("NmoduliTot");
-        k.StringaTensione = col("StringaTensione");
-        k.Inverter = col("Inverter");
-        k.PrezzoInverter = col("PrezzoInverter");
-        k.DescStruTER = col("DescStruTER");
-        k.PrezzoStruTerrazzo = col("PrezzoStruTerrazzo");
-        k.DescStruFAL = col("DescStruFAL");
-        k.PrezzoStruFalda = col("PrezzoStruFalda");
-        k.PrezzoTerrazzo = col("PrezzoTerrazzo");
-        k.PrezzoFalda = col("PrezzoFalda");
-        return k;
+        });
     };
     for (calc::KitChoice& choice : in.kits) {
         choice.kit = kitRow(0);

@@ -30,6 +30,32 @@ struct KitRow {
     QString PrezzoFalda;         // price of one kit for pitched-roof mounting, euro
 };
 
+// A kit row from any table that gives a column's text by its name (the archive's row, the
+// shipped kits.csv): `column("PotenzaKit")` -> "3000". The one place that names the columns a
+// kit row is read from.
+template <class ColumnText>
+KitRow kitRowFrom(ColumnText&& column) {
+    KitRow k;
+    k.nomeKit = column("nomeKit");
+    k.PotenzaKit = column("PotenzaKit");
+    k.AreaI = column("AreaI");
+    k.Nstringe = column("Nstringe");
+    k.TipoM = column("TipoM");
+    k.SizeM = column("SizeM");
+    k.NmoduliStringa = column("NmoduliStringa");
+    k.NmoduliTot = column("NmoduliTot");
+    k.StringaTensione = column("StringaTensione");
+    k.Inverter = column("Inverter");
+    k.PrezzoInverter = column("PrezzoInverter");
+    k.DescStruTER = column("DescStruTER");
+    k.PrezzoStruTerrazzo = column("PrezzoStruTerrazzo");
+    k.DescStruFAL = column("DescStruFAL");
+    k.PrezzoStruFalda = column("PrezzoStruFalda");
+    k.PrezzoTerrazzo = column("PrezzoTerrazzo");
+    k.PrezzoFalda = column("PrezzoFalda");
+    return k;
+}
+
 // Texts of the sizing window after a kit run: the row of the phase and the totals.
 struct KitResult {
     int index = 0;               // the phase the row texts belong to
