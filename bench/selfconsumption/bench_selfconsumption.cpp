@@ -62,6 +62,21 @@ void BM_StimaOgniVoltaDiversa(benchmark::State& state) {
 }
 BENCHMARK(BM_StimaOgniVoltaDiversa)->Unit(benchmark::kMicrosecond);
 
+// Any plane: tilt 0..90°, azimuth -180..180° (east-west and north-facing roofs too).
+void BM_StimaPianoQualsiasi(benchmark::State& state) {
+    Ingresso in = design();
+    in.consumoAnnuo = 4000;
+    in.batteria = Batteria{10, 5, 0.9};
+    int i = 0;
+    for (auto _ : state) {
+        in.tilt = (i * 37) % 91;
+        in.azimut = (i * 53) % 361 - 180;
+        ++i;
+        benchmark::DoNotOptimize(stimaAutoconsumo(in));
+    }
+}
+BENCHMARK(BM_StimaPianoQualsiasi)->Unit(benchmark::kMicrosecond);
+
 void BM_StimaSenza(benchmark::State& state) {
     const Ingresso in = design();
     for (auto _ : state) {
