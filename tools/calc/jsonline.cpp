@@ -1,5 +1,7 @@
 #include "tools/calc/jsonline.h"
 
+#include "tools/calc/jsonwriter.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -219,24 +221,6 @@ private:
         return true;
     }
 
-    static void utf8(std::string& out, char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-
     bool string(std::string& out) {
         ++pos_;  // the opening quote
         for (;;) {
@@ -306,7 +290,7 @@ private:
                     } else if (u >= 0xD800 && u < 0xE000) {
                         u = 0xFFFD;  // a lone surrogate
                     }
-                    utf8(out, u);
+                    appendUtf8(out, u);
                     break;
                 }
                 default:

@@ -39,6 +39,8 @@ void appendEscaped(std::string& out, char32_t c) {
     }
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -56,8 +58,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out += char(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace
 
 void appendJsonString(std::string& out, const QString& text) {
     out += '"';

@@ -111,4 +111,7 @@ private:
 // `text` as a JSON string (quotes and escapes) appended to `out`.
 void appendJsonString(std::string& out, const QString& text);
 
+// One code point as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 }  // namespace solvan::tools
