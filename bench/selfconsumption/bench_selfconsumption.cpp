@@ -2,6 +2,7 @@
 //
 //   BM_StimaConBatteria  one design (3 kWp south 30° near Turin, 2,700 kWh) with a 5 kWh battery:
 //                        the load of the year, 12 average days, 360 day classes, both balances
+//   BM_StimaDopoQHash    the same, each time after a look-up in a QHash keyed by text
 //   BM_StimaSenza        the same without a battery
 //   BM_ProgettoConBatteria  what the analysis window reruns at each change, without widgets:
 //                        a computed design (3 kWp south 30°, 2,700 kWh, 10 kWh battery) to the
@@ -13,6 +14,8 @@
 #include "selfconsumption/calc/selfconsumption.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QHash>
 
 using namespace solvan::selfconsumption;
 
@@ -76,6 +79,21 @@ void BM_StimaPianoQualsiasi(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StimaPianoQualsiasi)->Unit(benchmark::kMicrosecond);
+
+// The same after a look-up in a QHash keyed by text, as the windows and the reference tables
+// make all the time: on a processor with VAES, Qt's hash leaves the upper halves of the vector
+// registers in use, which slowed every SSE instruction that followed until the estimate
+// released them (1.2 ms instead of 0.24 ms per estimate in the batch).
+void BM_StimaDopoQHash(benchmark::State& state) {
+    Ingresso in = design();
+    in.batteria = Batteria{5, 3, 0.9};
+    QHash<QString, int> columns{{QStringLiteral("Longitudine"), 1}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(columns.value(QStringLiteral("Longitudine")));
+        benchmark::DoNotOptimize(stimaAutoconsumo(in));
+    }
+}
+BENCHMARK(BM_StimaDopoQHash)->Unit(benchmark::kMicrosecond);
 
 void BM_StimaSenza(benchmark::State& state) {
     const Ingresso in = design();

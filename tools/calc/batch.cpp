@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/runerror.h"
+#include "core/vectorstate.h"
 #include "data/referencetables.h"
 #include "finance/calc/finance.h"
 #include "finance/calc/plantfigures.h"
@@ -343,6 +344,7 @@ TableCatalogue BatchTables::catalogue() const {
 
 void batchLine(std::string_view line, std::int64_t row, const BatchTables& tables,
                std::string& out) {
+    cpu::releaseUpperVectorState();
     const std::size_t start = out.size();
     QString problem;
     try {

@@ -1,6 +1,7 @@
 #include "finance/calc/finance.h"
 
 #include "core/runerror.h"
+#include "core/vectorstate.h"
 
 #include <QLocale>
 
@@ -12,7 +13,9 @@ namespace solvan::finance {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& message) { throw RunError(err::InvalidCall, message); }
+[[noreturn]] void refuse(const QString& message) {
+    throw RunError(err::InvalidCall, message);
+}
 
 // Σ F_y · x^y by Horner's rule, x = 1 / (1 + r).
 double presentValue(const std::vector<double>& flows, double rate) {
@@ -41,7 +44,9 @@ std::optional<double> payback(const std::vector<double>& flows) {
     return std::nullopt;
 }
 
-QString number(double v) { return QLocale::c().toString(v, 'g', 12); }
+QString number(double v) {
+    return QLocale::c().toString(v, 'g', 12);
+}
 
 const ParameterInfo* info(const QString& key) {
     for (const ParameterInfo& i : parameterTable()) {
@@ -102,21 +107,24 @@ void setParameter(Parameters& p, const QString& key, const QString& value) {
         } else if (text.compare(QLatin1String("terrazzo"), Qt::CaseInsensitive) == 0) {
             p.tetto = Tetto::Terrazzo;
         } else {
-            refuse(QStringLiteral("Tipo di tetto: indicare falda o terrazzo (ora: \"%1\").").arg(value));
+            refuse(QStringLiteral("Tipo di tetto: indicare falda o terrazzo (ora: \"%1\").")
+                       .arg(value));
         }
         return;
     }
     bool ok = false;
     // Numbers are written with "." or "," as the decimal point, never with thousands.
-    const double shown = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    const double shown =
+        QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     if (key == QLatin1String("manutenzione")) {
         if (text.isEmpty()) {
             p.manutenzione.reset();
             return;
         }
         if (!ok || !std::isfinite(shown) || shown < 0 || shown > 1e7) {
-            refuse(QStringLiteral("Manutenzione annua: indicare un importo da 0 a 10000000 € "
-                                  "(vuoto: 1 % dell'investimento)."));
+            refuse(
+                QStringLiteral("Manutenzione annua: indicare un importo da 0 a 10000000 € "
+                               "(vuoto: 1 % dell'investimento)."));
         }
         p.manutenzione = shown;
         return;
@@ -135,7 +143,8 @@ void setParameter(Parameters& p, const QString& key, const QString& value) {
         refuse(QStringLiteral("Parametro finanziario sconosciuto \"%1\".").arg(key));
     }
     if (!ok) {
-        refuse(QStringLiteral("%1: \"%2\" non è un numero.").arg(QString::fromUtf8(i->label), value));
+        refuse(
+            QStringLiteral("%1: \"%2\" non è un numero.").arg(QString::fromUtf8(i->label), value));
     }
     checkRange(*i, shown);
     p.*(i->field) = i->percent ? shown / 100.0 : shown;
@@ -164,7 +173,8 @@ QString parameterText(const Parameters& p, const QString& key) {
 }
 
 QList<QPair<QString, QString>> parameterTexts(const Parameters& p) {
-    QList<QPair<QString, QString>> out{{QStringLiteral("tetto"), parameterText(p, QStringLiteral("tetto"))}};
+    QList<QPair<QString, QString>> out{
+        {QStringLiteral("tetto"), parameterText(p, QStringLiteral("tetto"))}};
     for (const ParameterInfo& i : parameterTable()) {
         const QString key = QString::fromLatin1(i.key);
         out.append({key, parameterText(p, key)});
@@ -410,6 +420,7 @@ void checkShare(const std::optional<double>& share) {
 }  // namespace
 
 Result analyse(const Parameters& p, const PlantFigures& plant) {
+    cpu::releaseUpperVectorState();
     for (const ParameterInfo& i : parameterTable()) {
         const double v = p.*(i.field);
         checkRange(i, i.percent ? v * 100.0 : v);
@@ -418,8 +429,9 @@ Result analyse(const Parameters& p, const PlantFigures& plant) {
         refuse(QStringLiteral("Manutenzione annua: l'importo non può essere negativo."));
     }
     if (!producesEnergy(plant)) {
-        refuse(QStringLiteral("Il dimensionamento non produce energia: scegliere almeno un kit "
-                              "per calcolare l'analisi finanziaria."));
+        refuse(
+            QStringLiteral("Il dimensionamento non produce energia: scegliere almeno un kit "
+                           "per calcolare l'analisi finanziaria."));
     }
     const double price = p.tetto == Tetto::Falda ? plant.prezzoFalda : plant.prezzoTerrazzo;
     if (!(price >= 0) || plant.prezzoInverter < 0 || plant.consumo < 0 ||

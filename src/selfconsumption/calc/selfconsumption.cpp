@@ -1,6 +1,7 @@
 #include "selfconsumption/calc/selfconsumption.h"
 
 #include "core/runerror.h"
+#include "core/vectorstate.h"
 #include "selfconsumption/calc/solarshape.h"
 
 #include <QLocale>
@@ -141,6 +142,7 @@ double ssrQuoilin(double rPv, double rBat) {
 }
 
 Stima stimaAutoconsumo(const Ingresso& in) {
+    cpu::releaseUpperVectorState();
     check(in);
     Stima stima;
     if (in.consumoAnnuo <= 0) {

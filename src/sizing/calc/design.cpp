@@ -1,5 +1,7 @@
 #include "sizing/calc/design.h"
 
+#include "core/vectorstate.h"
+
 namespace solvan::calc {
 
 LimitInputs limitInputs(const DesignInput& in, const DesignResult& r) {
@@ -16,6 +18,7 @@ LimitInputs limitInputs(const DesignInput& in, const DesignResult& r) {
 }
 
 DesignResult recomputeDesign(const DesignInput& in) {
+    cpu::releaseUpperVectorState();
     DesignResult r;
     r.irradiation = S_IrraPianoIncli(in.irradiation);
     for (int i = 0; i < 3; ++i) {
@@ -33,8 +36,7 @@ DesignResult recomputeDesign(const DesignInput& in) {
             break;
         }
     }
-    r.spacing =
-        S_distanzaTraStringhe(r.txtL, in.irradiation.txtTilt, in.irradiation.lblLatitudine);
+    r.spacing = S_distanzaTraStringhe(r.txtL, in.irradiation.txtTilt, in.irradiation.lblLatitudine);
 
     const std::array<QString, 3> phasePower{r.kits[0].txtPotenzaFase, r.kits[1].txtPotenzaFase,
                                             r.kits[2].txtPotenzaFase};

@@ -1,5 +1,6 @@
 #include "sizing/calc/yieldmap.h"
 
+#include "core/vectorstate.h"
 #include "sizing/calc/irradiation.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@ YieldMap computeYieldMap(double latitudeDeg, const std::array<float, 12>& H, flo
     YieldMap map;
     map.kwh.assign(std::size_t(YieldMap::kTilts) * YieldMap::kAzimuths, 0.0f);
     auto rows = [&](int first, int step) {
+        cpu::releaseUpperVectorState();  // each thread its own registers
         for (int tilt = first; tilt < YieldMap::kTilts; tilt += step) {
             float* row = map.kwh.data() + std::size_t(tilt) * YieldMap::kAzimuths;
             for (int azimuth = 0; azimuth <= 180; ++azimuth) {

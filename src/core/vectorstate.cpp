@@ -1,0 +1,33 @@
+#include "core/vectorstate.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace solvan::cpu {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+__attribute__((target("avx"))) void zeroUpper() {
+    _mm256_zeroupper();
+}
+
+const bool kHasAvx = __builtin_cpu_supports("avx");
+
+}  // namespace
+
+void releaseUpperVectorState() {
+    if (kHasAvx) {
+        zeroUpper();
+    }
+}
+
+#else
+
+void releaseUpperVectorState() {}
+
+#endif
+
+}  // namespace solvan::cpu
