@@ -4,6 +4,7 @@
 
 #include "data/referencebuild.h"
 #include "sizing/calc/design.h"
+#include "sizing/calc/designtexts.h"
 
 #include <QTest>
 
@@ -80,8 +81,10 @@ private Q_SLOTS:
         QCOMPARE(r.warning.value_or(QString()),
                  QStringLiteral("La potenza dell'impianto è superiore a quella impegnata presso "
                                 "l'utente."));
-        QCOMPARE(r.prices.txtPrzModTOT.text, std::optional<QString>(QStringLiteral("22752 €")));
+        QCOMPARE(r.prices.gPrezzoModTot, 36 * 632);
         QCOMPARE(r.state.gPrezzoModTot, 36 * 632);
+        QCOMPARE(detailTexts(r.state, in.parameters).prices.txtPrzModTOT.text,
+                 std::optional<QString>(QStringLiteral("22752 €")));
     }
 
     // The rows are spaced for the module of the highest phase that has a kit, whichever

@@ -12,17 +12,19 @@ PriceField field(std::int32_t euro) {
     return PriceField{F_TestoPrezzo(euro), 0};
 }
 
-// A field showing a sum that may leave the 32-bit range.
+// A field showing a sum: its text, or the error of a sum that left the 32-bit range.
+PriceField sumField(std::optional<std::int32_t> value, int error) {
+    return value ? field(*value) : PriceField{std::nullopt, error};
+}
+
+// Runs `sum`; its value, or nothing and the run-time error number in `error`.
 template <typename Sum>
-PriceField sumField(Sum&& sum, std::optional<std::int32_t>* value = nullptr) {
+std::optional<std::int32_t> checkedSum(Sum&& sum, int& error) {
     try {
-        const std::int32_t v = sum();
-        if (value != nullptr) {
-            *value = v;
-        }
-        return field(v);
+        return sum();
     } catch (const RunError& e) {
-        return PriceField{std::nullopt, e.number()};
+        error = e.number();
+        return std::nullopt;
     }
 }
 
@@ -55,56 +57,53 @@ QString moduleCaption(std::int32_t modulePrice) {
         .arg(F_TestoPrezzo(modulePrice));
 }
 
-DetailPrices F_PrezziDettaglio(const PlantState& state, const PriceParameters& parameters) {
-    DetailPrices p;
+PriceTotals F_TotaliPrezzi(const PlantState& state, const PriceParameters& parameters) {
+    PriceTotals p;
     p.gPrezzoModFase = state.gPrezzoModFase;
     p.gPrezzoModTot = state.gPrezzoModTot;
-
     for (int i = 0; i < 3; ++i) {
         // At most 32767 modules: the product stays well inside 32 bits.
         p.gPrezzoModFase[i] = std::int32_t{state.gModuliFase[i]} * parameters.modulePrice;
-        p.txtPrzMod[i] = field(p.gPrezzoModFase[i]);
     }
-    std::optional<std::int32_t> modTot;
-    p.txtPrzModTOT = sumField([&] { return phaseTotal(p.gPrezzoModFase); }, &modTot);
-    if (modTot) {
+    if (const auto modTot =
+            checkedSum([&] { return phaseTotal(p.gPrezzoModFase); }, p.erroreModTot)) {
         p.gPrezzoModTot = *modTot;
     }
-
-    for (int i = 0; i < 3; ++i) {
-        p.txtPrzInv[i] = field(state.gPrezzoInvFase[i]);
-    }
-    p.txtPrzInvTOT = field(state.gPrezzoInvTot);
-
-    for (int i = 0; i < 3; ++i) {
-        p.txtPrzStruTER[i] = field(state.gPrezzoStruTerFase[i]);
-    }
-    p.txtSumStruPzT = field(state.gPrezzoStruTerTot);
-    for (int i = 0; i < 3; ++i) {
-        p.txtPrzStruFAL[i] = field(state.gPrezzoStruFalFase[i]);
-    }
-    p.txtSumStruPzF = field(state.gPrezzoStruFalTot);
-
-    for (int i = 0; i < 3; ++i) {
-        p.txtPzTerrazzo[i] = field(state.gPrezzoTerFase[i]);
-    }
-    p.txtSumPzTerrazzo = field(state.gPrezzoTerTot);
-    p.txtTOTPzTerrazzo = sumField(
+    p.totaleTerrazzo = checkedSum(
         [&] {
             return checkedAdd(checkedAdd(p.gPrezzoModTot, state.gPrezzoInvTot),
                               state.gPrezzoStruTerTot);
         },
-        &p.totaleTerrazzo);
-    for (int i = 0; i < 3; ++i) {
-        p.txtPzFalda[i] = field(state.gPrezzoFalFase[i]);
-    }
-    p.txtSumPzFalda = field(state.gPrezzoFalTot);
-    p.txtTOTPzFalda = sumField(
+        p.erroreTerrazzo);
+    p.totaleFalda = checkedSum(
         [&] {
             return checkedAdd(checkedAdd(p.gPrezzoModTot, state.gPrezzoInvTot),
                               state.gPrezzoStruFalTot);
         },
-        &p.totaleFalda);
+        p.erroreFalda);
+    return p;
+}
+
+DetailPrices F_PrezziDettaglio(const PlantState& state, const PriceParameters& parameters) {
+    DetailPrices p;
+    static_cast<PriceTotals&>(p) = F_TotaliPrezzi(state, parameters);
+    for (int i = 0; i < 3; ++i) {
+        p.txtPrzMod[i] = field(p.gPrezzoModFase[i]);
+        p.txtPrzInv[i] = field(state.gPrezzoInvFase[i]);
+        p.txtPrzStruTER[i] = field(state.gPrezzoStruTerFase[i]);
+        p.txtPrzStruFAL[i] = field(state.gPrezzoStruFalFase[i]);
+        p.txtPzTerrazzo[i] = field(state.gPrezzoTerFase[i]);
+        p.txtPzFalda[i] = field(state.gPrezzoFalFase[i]);
+    }
+    p.txtPrzModTOT = sumField(p.erroreModTot == 0 ? std::optional(p.gPrezzoModTot) : std::nullopt,
+                              p.erroreModTot);
+    p.txtPrzInvTOT = field(state.gPrezzoInvTot);
+    p.txtSumStruPzT = field(state.gPrezzoStruTerTot);
+    p.txtSumStruPzF = field(state.gPrezzoStruFalTot);
+    p.txtSumPzTerrazzo = field(state.gPrezzoTerTot);
+    p.txtTOTPzTerrazzo = sumField(p.totaleTerrazzo, p.erroreTerrazzo);
+    p.txtSumPzFalda = field(state.gPrezzoFalTot);
+    p.txtTOTPzFalda = sumField(p.totaleFalda, p.erroreFalda);
     return p;
 }
 

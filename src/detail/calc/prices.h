@@ -36,14 +36,27 @@ struct PriceField {
     int error = 0;
 };
 
-struct DetailPrices {
+// The figures of the detail's prices, without their texts: what the plant keeps and what the
+// offer and the financial analysis price.
+struct PriceTotals {
     // Shared values to store. gPrezzoModTot keeps its previous value when its sum fails.
     PerPhase<std::int32_t> gPrezzoModFase{};
     std::int32_t gPrezzoModTot = 0;
     // Grand totals: modules + inverters + flat-roof (terrace) or pitched-roof structures.
     std::optional<std::int32_t> totaleTerrazzo;
     std::optional<std::int32_t> totaleFalda;
+    // The run-time error of a sum that left the 32-bit range, 0 when it did not.
+    int erroreModTot = 0;
+    int erroreTerrazzo = 0;
+    int erroreFalda = 0;
 
+    void applyTo(PlantState& state) const {
+        state.gPrezzoModFase = gPrezzoModFase;
+        state.gPrezzoModTot = gPrezzoModTot;
+    }
+};
+
+struct DetailPrices : PriceTotals {
     // Texts in the format "#0 €", per phase and in total.
     std::array<PriceField, 3> txtPrzMod;
     PriceField txtPrzModTOT;
@@ -59,11 +72,6 @@ struct DetailPrices {
     std::array<PriceField, 3> txtPzFalda;
     PriceField txtSumPzFalda;
     PriceField txtTOTPzFalda;
-
-    void applyTo(PlantState& state) const {
-        state.gPrezzoModFase = gPrezzoModFase;
-        state.gPrezzoModTot = gPrezzoModTot;
-    }
 };
 
 // Whole euros as the detail window shows them: "#0 €" (632 -> "632 €", 0 -> "0 €").
@@ -86,5 +94,9 @@ QString moduleCaption(std::int32_t modulePrice);
 // (gPrezzoTerFase, gPrezzoFalFase) are shown as they are: the grand totals are component
 // sums, not their sum.
 DetailPrices F_PrezziDettaglio(const PlantState& state, const PriceParameters& parameters = {});
+
+// The same figures without the texts: what every change of the design needs (the texts are
+// written only where the detail is shown).
+PriceTotals F_TotaliPrezzi(const PlantState& state, const PriceParameters& parameters = {});
 
 }  // namespace solvan::calc

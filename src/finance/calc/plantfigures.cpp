@@ -7,7 +7,7 @@ namespace solvan::finance {
 
 PlantFigures plantFigures(const calc::PlantState& plant, double consumo,
                           const calc::PriceParameters& parameters) {
-    const calc::DetailPrices prices = calc::F_PrezziDettaglio(plant, parameters);
+    const calc::PriceTotals prices = calc::F_TotaliPrezzi(plant, parameters);
     if (!prices.totaleFalda || !prices.totaleTerrazzo) {
         throw RunError(err::Overflow, QStringLiteral("Totale dell'impianto fuori intervallo."));
     }

@@ -48,7 +48,7 @@ DesignResult recomputeDesign(const DesignInput& in) {
         r.warning = S_CtrlOVER(limitInputs(in, r));
     }
 
-    r.prices = F_PrezziDettaglio(r.state, in.parameters);
+    r.prices = F_TotaliPrezzi(r.state, in.parameters);
     r.prices.applyTo(r.state);
     return r;
 }

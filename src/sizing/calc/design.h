@@ -5,8 +5,8 @@
 // left here) depends only on the inputs shown, never on the order of the edits. The chain:
 // irradiation on the tilted plane, the kits of L1, L2 and L3, the row spacing with the module
 // of the highest phase that has a kit, the energy yield, the limit checks (only when the
-// plant has a power) and the prices of the composition detail. The same function serves the
-// headless tool, the benchmarks and the tests.
+// plant has a power) and the price totals (the detail writes their texts). The same function serves
+// the headless tool, the benchmarks and the tests.
 #pragma once
 
 #include "detail/calc/prices.h"
@@ -34,9 +34,9 @@ struct KitChoice {
 struct DesignInput {
     IrraInput irradiation;
     std::array<KitChoice, 3> kits;
-    QString txtArea;     // available surface, m²
-    QString txtPtzaImp;  // contracted power, kW
-    QString txtConsumo;  // yearly consumption, kWh
+    QString txtArea;             // available surface, m²
+    QString txtPtzaImp;          // contracted power, kW
+    QString txtConsumo;          // yearly consumption, kWh
     PriceParameters parameters;  // module price and performance ratio of the archive
 };
 
@@ -50,7 +50,7 @@ struct DesignResult {
     SpacingResult spacing;
     EnergyResult energy;
     std::optional<QString> warning;  // message of the first broken limit
-    DetailPrices prices;
+    PriceTotals prices;
     PlantState state;  // the plant after the whole chain, prices included
 };
 
