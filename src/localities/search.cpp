@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace solvan::localities {
@@ -95,19 +96,36 @@ std::vector<int> NameIndex::find(QStringView fragment) const {
         std::iota(hits.begin(), hits.end(), 0);
         return hits;
     }
+    // What the designer types is most often the start of the name ("roma" for Roma, not
+    // Campagnano di Roma), less often the start of one of its words: those come first.
+    enum Rank { kName, kWord, kInside };
+    std::array<std::vector<int>, 3> ranked;
+    const QStringView all(folded_);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = QStringView(folded_).indexOf(needle, from);
+        qsizetype at = all.indexOf(needle, from);
         if (at < 0) {
-            return hits;
+            break;
         }
         // The name that holds the match; the needle holds no separator, so it lies within it.
         const auto it = std::upper_bound(starts_.begin(), starts_.end(), at);
         const auto name = int(it - starts_.begin()) - 1;
-        hits.push_back(name);
-        // Go on from the next name: one hit per name.
-        from = it == starts_.end() ? folded_.size() : *it;
+        const qsizetype start = starts_[std::size_t(name)];
+        const qsizetype end = it == starts_.end() ? folded_.size() : *it;
+        Rank rank = at == start ? kName : kInside;
+        for (; rank == kInside && at >= 0 && at + needle.size() < end;
+             at = all.indexOf(needle, at + 1)) {
+            if (!all[at - 1].isLetterOrNumber()) {
+                rank = kWord;
+            }
+        }
+        ranked[std::size_t(rank)].push_back(name);
+        from = end;  // one hit per name
     }
+    hits = std::move(ranked[kName]);
+    hits.insert(hits.end(), ranked[kWord].begin(), ranked[kWord].end());
+    hits.insert(hits.end(), ranked[kInside].begin(), ranked[kInside].end());
+    return hits;
 }
 
 int italianCompare(QStringView a, QStringView b) {

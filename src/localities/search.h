@@ -44,8 +44,9 @@ public:
     NameIndex() = default;
     explicit NameIndex(const QStringList& names);
 
-    // Positions (0-based, ascending) of the names that contain the fragment, ignoring case and
-    // accents; every position for an empty fragment.
+    // Positions (0-based) of the names that contain the fragment, ignoring case and accents:
+    // first those that begin with it, then those with a word that begins with it, then the
+    // rest, each group in list order; every position for an empty fragment.
     [[nodiscard]] std::vector<int> find(QStringView fragment) const;
     [[nodiscard]] int size() const { return int(starts_.size()); }
 

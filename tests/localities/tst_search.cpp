@@ -105,11 +105,37 @@ private Q_SLOTS:
         // A fragment that spans two names in the buffer never matches.
         QCOMPARE(index.find(u"(to)aglie"), std::vector<int>{});
         QCOMPARE(index.find(u"(to)"), std::vector<int>{0});
-        // One position per name even with two occurrences in it.
-        QCOMPARE(index.find(u"a"), (std::vector<int>{0, 1, 2, 3, 4}));
+        // One position per name even with two occurrences in it; L'Aquila has a word that
+        // begins with it.
+        QCOMPARE(index.find(u"a"), (std::vector<int>{0, 1, 3, 2, 4}));
         QCOMPARE(index.find(u""), (std::vector<int>{0, 1, 2, 3, 4}));
         QCOMPARE(index.find(u"zz"), std::vector<int>{});
         QCOMPARE(NameIndex().find(u"a"), std::vector<int>{});
+    }
+
+    // The names that begin with what was typed first, then those with a word that begins with
+    // it, each in list order.
+    void beginningsComeFirst() {
+        const QStringList names{QStringLiteral("Campagnano di Roma (RM)"),
+                                QStringLiteral("Castel Romano (RM)"),
+                                QStringLiteral("Roma (RM)"),
+                                QStringLiteral("Romagnano Sesia (NO)"),
+                                QStringLiteral("Sant'Oreste Romagna (XX)"),
+                                QStringLiteral("Taromaso (XX)")};
+        const NameIndex index(names);
+        QCOMPARE(index.find(u"roma"), (std::vector<int>{2, 3, 0, 1, 4, 5}));
+        QCOMPARE(index.find(u"ROMA (rm"), (std::vector<int>{2, 0}));
+        QCOMPARE(index.find(u"oma"), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        // A word begins after an apostrophe too; a later occurrence may begin one.
+        QCOMPARE(index.find(u"oreste"), (std::vector<int>{4}));
+        QCOMPARE(index.find(u"ro"), (std::vector<int>{2, 3, 0, 1, 4, 5}));
+
+        const NameIndex table(tableNames());
+        QCOMPARE(found(table, tableNames(), QStringLiteral("roma (rm")).value(0),
+                 QStringLiteral("Roma (RM)"));
+        const QStringList aquila = found(table, tableNames(), QStringLiteral("aquila"));
+        QCOMPARE(aquila.mid(0, 2), (QStringList{QStringLiteral("Aquila d'Arroscia (IM)"),
+                                                QStringLiteral("L'Aquila (AQ)")}));
     }
 
     void italianOrder_data() {
