@@ -1,7 +1,7 @@
 // Solvan: first sizing of grid-connected photovoltaic plants.
 #include "shell/appinfo.h"
 #include "shell/startup.h"
-#include "shell/translations.h"
+#include "core/qttranslations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
                                                  QIcon(QStringLiteral(":/images/solvan.svg"))));
     // Lets the desktop match the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.norvesta.solvan"));
-    solvan::ui::installQtItalian(app);
+    solvan::installQtItalian(app);
     if (solvan::ui::Main() == nullptr) {
         return 1;
     }

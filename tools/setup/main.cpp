@@ -5,7 +5,7 @@
 // settings, section DataBase: PathDbPrivate and KeyPublic. Start-up reads those two values and
 // nothing else, so this is what makes a fresh installation runnable.
 //
-//   solvan-setup [--db PATH] [--localita FILE.csv] [--key N] [--force]
+//   solvan-setup [--db PERCORSO] [--localita FILE.csv] [--key N] [--force]
 //   solvan-setup --aggiorna     upgrades an archive with the former 66-station table to the
 //                               comuni, keeping its projects
 //   solvan-setup --importa FILE --nome NOME [--altitudine M]
@@ -27,6 +27,7 @@
 //
 // Exit status: 0 done, 1 --check found a problem or the database is in use by Solvan, 2 error
 // (nothing written: neither the database file nor the settings).
+#include "core/qttranslations.h"
 #include "core/regsettings.h"
 #include "core/runerror.h"
 #include "data/archives.h"
@@ -228,6 +229,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Norvesta"));
     QCoreApplication::setApplicationName(QStringLiteral("Solvan"));
     QCoreApplication::setApplicationVersion(solvan::app::fullVersion());
+    solvan::installQtItalian(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -243,7 +245,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Percorso del database da creare (predefinito: %1; con --aggiorna e "
                        "--importa, quello delle impostazioni).")
             .arg(QDir::toNativeSeparators(solvan::data::defaultDatabasePath())),
-        QStringLiteral("PATH"));
+        QStringLiteral("PERCORSO"));
     const QCommandLineOption localitaOption(
         QStringLiteral("localita"),
         QStringLiteral("Tabella delle località da caricare al posto di quella fornita, nello "

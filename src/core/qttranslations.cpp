@@ -1,11 +1,11 @@
-#include "shell/translations.h"
+#include "core/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-namespace solvan::ui {
+namespace solvan {
 
 bool installQtItalian(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
@@ -19,4 +19,4 @@ bool installQtItalian(QCoreApplication& app) {
     return QCoreApplication::installTranslator(translator);
 }
 
-}  // namespace solvan::ui
+}  // namespace solvan
