@@ -37,28 +37,28 @@ QString sv(std::string_view s) {
 
 QString tableOf(ArchivePage page) {
     switch (page) {
-    case ArchivePage::Kits:
-        return sv(schema::kKits);
-    case ArchivePage::Surfaces:
-        return sv(schema::kSurfaces);
-    case ArchivePage::Batteries:
-        return QString::fromLatin1(kBatteriesTable);
-    case ArchivePage::Localities:
-        break;
+        case ArchivePage::Kits:
+            return sv(schema::kKits);
+        case ArchivePage::Surfaces:
+            return sv(schema::kSurfaces);
+        case ArchivePage::Batteries:
+            return QString::fromLatin1(kBatteriesTable);
+        case ArchivePage::Localities:
+            break;
     }
     return sv(schema::kLocalities);
 }
 
 QString pageName(ArchivePage page) {
     switch (page) {
-    case ArchivePage::Kits:
-        return QStringLiteral("Kit");
-    case ArchivePage::Surfaces:
-        return QStringLiteral("Superfici");
-    case ArchivePage::Batteries:
-        return QStringLiteral("Batterie");
-    case ArchivePage::Localities:
-        break;
+        case ArchivePage::Kits:
+            return QStringLiteral("Kit");
+        case ArchivePage::Surfaces:
+            return QStringLiteral("Superfici");
+        case ArchivePage::Batteries:
+            return QStringLiteral("Batterie");
+        case ArchivePage::Localities:
+            break;
     }
     return QStringLiteral("Località");
 }
@@ -66,29 +66,29 @@ QString pageName(ArchivePage page) {
 // The CSV header of a page, as the shipped file has it.
 QStringList csvHeader(ArchivePage page) {
     switch (page) {
-    case ArchivePage::Kits:
-        return QStringList{QStringLiteral("id")} + pageColumns(page);
-    case ArchivePage::Surfaces:
-        return {QStringLiteral("id"), QStringLiteral("tipo_superficie"),
-                QStringLiteral("riflettanza")};
-    case ArchivePage::Batteries:
-        return QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(','));
-    case ArchivePage::Localities:
-        break;
+        case ArchivePage::Kits:
+            return QStringList{QStringLiteral("id")} + pageColumns(page);
+        case ArchivePage::Surfaces:
+            return {QStringLiteral("id"), QStringLiteral("tipo_superficie"),
+                    QStringLiteral("riflettanza")};
+        case ArchivePage::Batteries:
+            return QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(','));
+        case ArchivePage::Localities:
+            break;
     }
     return QString::fromLatin1(kLocalitiesHeader).split(QLatin1Char(','));
 }
 
 const std::vector<ArchiveRow>& rowsOf(const ArchivePages& p, ArchivePage page) {
     switch (page) {
-    case ArchivePage::Kits:
-        return p.kits;
-    case ArchivePage::Surfaces:
-        return p.surfaces;
-    case ArchivePage::Batteries:
-        return p.batteries;
-    case ArchivePage::Localities:
-        break;
+        case ArchivePage::Kits:
+            return p.kits;
+        case ArchivePage::Surfaces:
+            return p.surfaces;
+        case ArchivePage::Batteries:
+            return p.batteries;
+        case ArchivePage::Localities:
+            break;
     }
     return p.localities;
 }
@@ -118,8 +118,9 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& bound = 
 }
 
 bool hasTable(QSqlDatabase& db, const QString& name) {
-    QSqlQuery q = run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
-                                         "name=? COLLATE NOCASE"),
+    QSqlQuery q = run(db,
+                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
+                                     "name=? COLLATE NOCASE"),
                       {name});
     return q.next();
 }
@@ -134,10 +135,11 @@ std::vector<ArchiveRow> readTable(QSqlDatabase& db, std::int32_t key, ArchivePag
         select += QStringLiteral(", ") + sv(schema::kListedColumn);
     }
     if (sources) {
-        select += QStringLiteral(", %1, %2").arg(sv(schema::kSourceTypeColumn),
-                                                 sv(schema::kSourceColumn));
+        select += QStringLiteral(", %1, %2")
+                      .arg(sv(schema::kSourceTypeColumn), sv(schema::kSourceColumn));
     }
-    QSqlQuery q = run(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY Id").arg(select, tableOf(page)));
+    QSqlQuery q =
+        run(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY Id").arg(select, tableOf(page)));
     std::vector<ArchiveRow> rows;
     const auto n = int(columns.size());
     while (q.next()) {
@@ -180,14 +182,15 @@ QString nameKey(const QString& name) {
 // Projects refer to kits and surfaces by Id; those columns, per page.
 QStringList referenceColumns(ArchivePage page) {
     switch (page) {
-    case ArchivePage::Kits:
-        return {QStringLiteral("IDKitL1"), QStringLiteral("IDKitL2"), QStringLiteral("IDKitL3")};
-    case ArchivePage::Surfaces:
-        return {QStringLiteral("IDalbedo")};
-    case ArchivePage::Batteries:
-        return {QString::fromLatin1(kProjectBatteryColumn)};
-    case ArchivePage::Localities:
-        break;
+        case ArchivePage::Kits:
+            return {QStringLiteral("IDKitL1"), QStringLiteral("IDKitL2"),
+                    QStringLiteral("IDKitL3")};
+        case ArchivePage::Surfaces:
+            return {QStringLiteral("IDalbedo")};
+        case ArchivePage::Batteries:
+            return {QString::fromLatin1(kProjectBatteryColumn)};
+        case ArchivePage::Localities:
+            break;
     }
     return {QStringLiteral("IDLuogo")};
 }
@@ -221,9 +224,9 @@ void rewriteListPage(QSqlDatabase& db, std::int32_t key, ArchivePage page,
     const QStringList columns = pageColumns(page);
     QStringList marks(columns.size() + 1, QStringLiteral("?"));
     QSqlQuery q(db);
-    const QString insert = QStringLiteral("INSERT INTO %1 (Id, %2) VALUES (%3)")
-                               .arg(table, columns.join(QStringLiteral(", ")),
-                                    marks.join(QStringLiteral(", ")));
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (Id, %2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (!q.prepare(insert)) {
         fail(QStringLiteral("Scrittura dell'archivio non riuscita."), q.lastError());
     }
@@ -298,10 +301,10 @@ void writeLocalities(QSqlDatabase& db, std::int32_t key, const std::vector<Archi
     names << columns << sv(schema::kListedColumn) << sv(schema::kSourceTypeColumn)
           << sv(schema::kSourceColumn);
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, names.join(QStringLiteral(", ")),
-                                 QStringList(names.size(), QStringLiteral("?"))
-                                     .join(QStringLiteral(", "))))) {
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QStringLiteral(", ")),
+                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))))) {
         fail(QStringLiteral("Scrittura delle località non riuscita."), insert.lastError());
     }
     int last = lastLocalityId(db);
@@ -478,8 +481,8 @@ void writeParameters(QSqlDatabase& db, std::int32_t key, const ArchiveParameters
     const QString table = QString::fromLatin1(kParametersTable);
     run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Voce TEXT PRIMARY KEY, Valore BLOB)")
                 .arg(table));
-    const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (Voce, Valore) VALUES (?, ?)")
-                            .arg(table);
+    const QString sql =
+        QStringLiteral("INSERT OR REPLACE INTO %1 (Voce, Valore) VALUES (?, ?)").arg(table);
     run(db, sql,
         {QString::fromLatin1(kModulePriceItem), scrambled(QString::number(p.modulePrice), key)});
     run(db, sql,
@@ -513,31 +516,31 @@ QStringList pageColumns(ArchivePage page) {
         }
     };
     switch (page) {
-    case ArchivePage::Kits:
-        add(schema::kKitColumns);
-        break;
-    case ArchivePage::Surfaces:
-        add(schema::kSurfaceColumns);
-        break;
-    case ArchivePage::Localities:
-        add(schema::kLocalityColumns);
-        break;
-    case ArchivePage::Batteries:
-        names = QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(',')).mid(1);
-        break;
+        case ArchivePage::Kits:
+            add(schema::kKitColumns);
+            break;
+        case ArchivePage::Surfaces:
+            add(schema::kSurfaceColumns);
+            break;
+        case ArchivePage::Localities:
+            add(schema::kLocalityColumns);
+            break;
+        case ArchivePage::Batteries:
+            names = QString::fromLatin1(kBatteriesHeader).split(QLatin1Char(',')).mid(1);
+            break;
     }
     return names;
 }
 
 bool isEditable(ArchivePage page, const ArchiveRow& row, std::size_t position) {
     switch (page) {
-    case ArchivePage::Kits:
-        return position != 0;
-    case ArchivePage::Surfaces:
-    case ArchivePage::Batteries:
-        return true;
-    case ArchivePage::Localities:
-        break;
+        case ArchivePage::Kits:
+            return position != 0;
+        case ArchivePage::Surfaces:
+        case ArchivePage::Batteries:
+            return true;
+        case ArchivePage::Localities:
+            break;
     }
     return row.id == 0 || row.tipo == QLatin1String(kTipoUtente) ||
            row.tipo == QLatin1String(kTipoTabella);
@@ -555,9 +558,10 @@ ArchiveParameters readParameters(QSqlDatabase& db, std::int32_t key) {
         const QString text = F_DecodificaTesto(q.value(1).toByteArray(), key);
         const QString problem = parameterProblem(item, text);
         if (!problem.isEmpty()) {
-            throw RunError(err::DamagedReferenceData,
-                           QStringLiteral("Dati di riferimento danneggiati: parametro %1.").arg(item),
-                           problem);
+            throw RunError(
+                err::DamagedReferenceData,
+                QStringLiteral("Dati di riferimento danneggiati: parametro %1.").arg(item),
+                problem);
         }
         if (item == QLatin1String(kModulePriceItem)) {
             p.modulePrice = text.trimmed().toInt();
@@ -581,18 +585,18 @@ ArchivePages readArchive(QSqlDatabase& db, std::int32_t key) {
 QString cellProblem(ArchivePage page, const QString& column, const QString& text) {
     QString problem;
     switch (page) {
-    case ArchivePage::Kits:
-        problem = rules::kitProblem(column, text);
-        break;
-    case ArchivePage::Surfaces:
-        problem = rules::surfaceProblem(column, text);
-        break;
-    case ArchivePage::Localities:
-        problem = rules::localityProblem(column, text);
-        break;
-    case ArchivePage::Batteries:
-        problem = rules::batteryProblem(column, text);
-        break;
+        case ArchivePage::Kits:
+            problem = rules::kitProblem(column, text);
+            break;
+        case ArchivePage::Surfaces:
+            problem = rules::surfaceProblem(column, text);
+            break;
+        case ArchivePage::Localities:
+            problem = rules::localityProblem(column, text);
+            break;
+        case ArchivePage::Batteries:
+            problem = rules::batteryProblem(column, text);
+            break;
     }
     if (!problem.isEmpty()) {
         return problem;
@@ -603,8 +607,9 @@ QString cellProblem(ArchivePage page, const QString& column, const QString& text
     bool fits = true;
     cp1252::fromUnicode(text, &fits);
     if (!fits) {
-        return QStringLiteral("il testo \"%1\" contiene caratteri non rappresentabili in "
-                              "Windows-1252")
+        return QStringLiteral(
+                   "il testo \"%1\" contiene caratteri non rappresentabili in "
+                   "Windows-1252")
             .arg(text);
     }
     return {};
@@ -662,7 +667,8 @@ QStringList pageProblems(const ArchivePages& pages) {
             for (qsizetype c = 0; c < columns.size(); ++c) {
                 const QString problem = cellProblem(page, columns[c], r.values[c]);
                 if (!problem.isEmpty()) {
-                    problems << QStringLiteral("%1, colonna %2: %3.").arg(where, columns[c], problem);
+                    problems
+                        << QStringLiteral("%1, colonna %2: %3.").arg(where, columns[c], problem);
                 }
             }
             if (page == ArchivePage::Kits || page == ArchivePage::Batteries) {
@@ -717,8 +723,9 @@ QStringList projectsUsing(QSqlDatabase& db, ArchivePage page, int id) {
         where << c + QStringLiteral("=?");
         bound << id;
     }
-    QSqlQuery q = run(db, QStringLiteral("SELECT id, NomeProgetto FROM %1 WHERE %2 ORDER BY id")
-                              .arg(sv(schema::kProjects), where.join(QStringLiteral(" OR "))),
+    QSqlQuery q = run(db,
+                      QStringLiteral("SELECT id, NomeProgetto FROM %1 WHERE %2 ORDER BY id")
+                          .arg(sv(schema::kProjects), where.join(QStringLiteral(" OR "))),
                       bound);
     QStringList projects;
     while (q.next()) {
@@ -730,26 +737,28 @@ QStringList projectsUsing(QSqlDatabase& db, ArchivePage page, int id) {
 QString usedByMessage(ArchivePage page, const QString& name, const QStringList& projects) {
     constexpr qsizetype kShown = 10;
     QString what;
+    bool feminine = true;  // the participle agrees with the item: usato, usata
     switch (page) {
-    case ArchivePage::Kits:
-        what = QStringLiteral("Il kit");
-        break;
-    case ArchivePage::Surfaces:
-        what = QStringLiteral("La superficie");
-        break;
-    case ArchivePage::Localities:
-        what = QStringLiteral("La località");
-        break;
-    case ArchivePage::Batteries:
-        what = QStringLiteral("La batteria");
-        break;
+        case ArchivePage::Kits:
+            what = QStringLiteral("Il kit");
+            feminine = false;
+            break;
+        case ArchivePage::Surfaces:
+            what = QStringLiteral("La superficie");
+            break;
+        case ArchivePage::Localities:
+            what = QStringLiteral("La località");
+            break;
+        case ArchivePage::Batteries:
+            what = QStringLiteral("La batteria");
+            break;
     }
     QString list = projects.mid(0, kShown).join(QStringLiteral(", "));
     if (projects.size() > kShown) {
         list += QStringLiteral(" e altri %1").arg(projects.size() - kShown);
     }
-    return QStringLiteral("%1 \"%2\" non si può eliminare: è usato dai progetti salvati %3.")
-        .arg(what, name, list);
+    return QStringLiteral("%1 \"%2\" non si può eliminare: è %3 dai progetti salvati %4.")
+        .arg(what, name, feminine ? QStringLiteral("usata") : QStringLiteral("usato"), list);
 }
 
 void saveArchive(Database& db, std::int32_t key, const ArchivePages& before,
@@ -765,8 +774,9 @@ void saveArchive(Database& db, std::int32_t key, const ArchivePages& before,
         refuse(QStringLiteral("Gli archivi non sono stati salvati: %1").arg(problems.first()));
     }
     if (after.kits.empty() || before.kits.empty() || after.kits.front() != before.kits.front()) {
-        refuse(QStringLiteral("La prima riga dei kit, \"Nessun kit\", non si modifica né si "
-                              "elimina."));
+        refuse(
+            QStringLiteral("La prima riga dei kit, \"Nessun kit\", non si modifica né si "
+                           "elimina."));
     }
     if (after.surfaces.empty()) {
         refuse(QStringLiteral("Indicare almeno una superficie."));
@@ -825,17 +835,17 @@ ArchivePages importPage(const ArchivePages& pages, ArchivePage page, const QByte
     }
     CsvTable csv;
     switch (page) {
-    case ArchivePage::Batteries:
-        break;
-    case ArchivePage::Kits:
-        csv = parseKits(content, fileName);
-        break;
-    case ArchivePage::Surfaces:
-        csv = parseSurfaces(content, fileName);
-        break;
-    case ArchivePage::Localities:
-        csv = parseLocalities(content, fileName);
-        break;
+        case ArchivePage::Batteries:
+            break;
+        case ArchivePage::Kits:
+            csv = parseKits(content, fileName);
+            break;
+        case ArchivePage::Surfaces:
+            csv = parseSurfaces(content, fileName);
+            break;
+        case ArchivePage::Localities:
+            csv = parseLocalities(content, fileName);
+            break;
     }
     ArchivePages result = pages;
     std::vector<ArchiveRow>& rows = rowsOf(result, page);

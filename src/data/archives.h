@@ -125,7 +125,8 @@ QStringList pageProblems(const ArchivePages& pages);
 // The saved projects that use a kit, surface, locality or battery Id: "12 - ROSSI", in id order.
 QStringList projectsUsing(QSqlDatabase& db, ArchivePage page, int id);
 
-// "Il kit "X" è usato dai progetti: A, B, ... e altri 3." (first ten).
+// "Il kit "X" non si può eliminare: è usato dai progetti salvati A, B, ... e altri 3." (the
+// first ten; "usata" for the feminine items).
 QString usedByMessage(ArchivePage page, const QString& name, const QStringList& projects);
 
 // Writes the changes from `before` (as read) to `after` in one transaction: the kit and

@@ -413,7 +413,7 @@ void TestArchives::batteryPageInTheWindow() {
     session.messages.clear();
     QVERIFY(!w.deleteRow(data::ArchivePage::Batteries, 1));
     QVERIFY(session.messages.texts().join(' ').contains(
-        QStringLiteral("La batteria \"Batteria litio 10 kWh\" non si può eliminare: è usato dai "
+        QStringLiteral("La batteria \"Batteria litio 10 kWh\" non si può eliminare: è usata dai "
                        "progetti salvati 1 - PROGETTO ESEMPIO")));
     QCOMPARE(batteries->rowCount(), 3);
     QVERIFY(w.deleteRow(data::ArchivePage::Batteries, 2));
