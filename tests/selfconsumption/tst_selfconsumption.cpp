@@ -546,6 +546,15 @@ private Q_SLOTS:
         QVERIFY(!s.conBatteria.has_value());
     }
 
+    void noPlantNoEstimate() {
+        Ingresso in = turin(0, 2700);
+        in.batteria = Batteria{5, 3, 0.9};
+        const Stima s = stimaAutoconsumo(in);
+        QVERIFY(!s.disponibile);
+        QVERIFY(s.motivo.contains(QStringLiteral("nessun kit")));
+        QVERIFY(!s.conBatteria.has_value());
+    }
+
     void plantFarLargerThanTheLoad() {
         // 30 kWp for 2,700 kWh a year: nearly all of the plant leaves the house, and without a
         // battery the home still draws from the grid every night. With 10 kWh even the dullest

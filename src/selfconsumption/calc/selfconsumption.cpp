@@ -150,6 +150,13 @@ Stima stimaAutoconsumo(const Ingresso& in) {
             "Manca il consumo annuo del cliente: senza di esso l'autoconsumo non si può stimare.");
         return stima;
     }
+    // Without a plant there is nothing to self-consume: no share at all, rather than 0 %.
+    if (std::all_of(in.energiaMese.begin(), in.energiaMese.end(),
+                    [](double e) { return e <= 0; })) {
+        stima.motivo = QStringLiteral(
+            "L'impianto non produce energia (nessun kit scelto): non c'è autoconsumo da stimare.");
+        return stima;
+    }
     const Batteria* batteria = in.batteria ? &*in.batteria : nullptr;
     const CaricoOrario L = caricoOrario(in.classe, in.anno, in.consumoAnnuo);
     const GiorniPerTipo N = giorniPerTipo(in.anno);
