@@ -119,7 +119,7 @@ void DlgAzienda::OKButton_Click() {
     // A logo the offer could not draw is said now, not discovered on the printed page.
     if (!a.logo.isEmpty() && (!QFileInfo(a.logo).isFile() || QImageReader(a.logo).size().isEmpty())) {
         MsgBox(QStringLiteral("Il file del logo non è un'immagine leggibile: %1").arg(a.logo),
-               MsgButtons::Ok, MsgIcon::Critical);
+               MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     if (!saveCompanyData(a)) {

@@ -41,6 +41,9 @@ MsgResult showBox(const MessageRequest& m) {
         case MsgIcon::Critical:
             box.setIcon(QMessageBox::Critical);
             break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
         case MsgIcon::Question:
             box.setIcon(QMessageBox::Question);
             break;

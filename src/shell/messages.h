@@ -17,7 +17,9 @@ class QWidget;
 
 namespace solvan::ui {
 
-enum class MsgIcon { None, Critical, Question, Information };
+// Critical: a fault (the disk, the database); Warning: what the designer typed or chose is
+// refused and can be put right; Question and Information as their names say.
+enum class MsgIcon { None, Critical, Warning, Question, Information };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgResult { Ok, Yes, No };
 

@@ -842,7 +842,7 @@ bool frmUno::confirmDesign(const QString& refusal) {
     try {
         p = data::projectFromTexts(projectTexts());
     } catch (const RunError& e) {
-        MsgBox(refusal + e.description(), MsgButtons::Ok, MsgIcon::Critical);
+        MsgBox(refusal + e.description(), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     if (!glb::gConfermato || !(p == glb::currentProject())) {

@@ -165,7 +165,7 @@ private Q_SLOTS:
             dialog.findChild<QLineEdit*>(QStringLiteral("txtnomePro"))->setText(QStringLiteral("PROGETTO ESEMPIO"));
             dialog.OKButton_Click();
             QCOMPARE(messages_->texts(), QStringList{QStringLiteral("Nome già presente.")});
-            QCOMPARE(messages_->messages[0].icon, ui::MsgIcon::Critical);
+            QCOMPARE(messages_->messages[0].icon, ui::MsgIcon::Warning);
             QVERIFY(dialog.isVisible());
         }
         messages_->clear();

@@ -55,7 +55,7 @@ void DlgApri::OKButton_Click() {
         MsgBox(QStringLiteral("Progetto «%1»: parametri finanziari non validi, si usano quelli "
                               "predefiniti. %2")
                    .arg(picked_->NomeProgetto, e.description()),
-               MsgButtons::Ok, MsgIcon::Critical);
+               MsgButtons::Ok, MsgIcon::Warning);
     }
     gIDProgetto = picked_->id;
     gNomeProgetto = picked_->NomeProgetto;

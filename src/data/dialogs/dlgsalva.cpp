@@ -106,7 +106,7 @@ void DlgSalva::OKButton_Click() {
     // another name.
     for (int i = 0; i < cboNomePro_->count(); ++i) {
         if (cboNomePro_->itemText(i) == name) {
-            MsgBox(QStringLiteral("Nome già presente."), MsgButtons::Ok, MsgIcon::Critical);
+            MsgBox(QStringLiteral("Nome già presente."), MsgButtons::Ok, MsgIcon::Warning);
             return;
         }
     }
@@ -119,7 +119,7 @@ void DlgSalva::OKButton_Click() {
     // Nothing typed, or blanks only: refused, the dialog stays open for a real name.
     if (name.isEmpty()) {
         MsgBox(QStringLiteral("Il nome del progetto non può essere vuoto: scrivere un nome."),
-               MsgButtons::Ok, MsgIcon::Critical);
+               MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     if (MsgBox(QStringLiteral("Inserire un nuovo progetto?"), MsgButtons::YesNo) != MsgResult::Yes) {
@@ -128,7 +128,7 @@ void DlgSalva::OKButton_Click() {
     }
     data::Projects projects(gDb->sql());
     if (projects.nameExists(name)) {
-        MsgBox(QStringLiteral("Nome già presente in archivio."), MsgButtons::Ok, MsgIcon::Critical);
+        MsgBox(QStringLiteral("Nome già presente in archivio."), MsgButtons::Ok, MsgIcon::Warning);
         accept();
         return;
     }
