@@ -1,6 +1,7 @@
 // The panels of the sizing window and their design-time contents.
 #include "frmuno.h"
 
+#include "shell/controls/elidedlabel.h"
 #include "shell/controls/panelstatusbar.h"
 #include "shell/controls/updown.h"
 #include "shell/textfield.h"
@@ -134,7 +135,7 @@ void frmUno::buildLayout() {
 
         // Where the figures of the locality come from, in small print under the list; a row
         // of the former table offers the comune of the same name.
-        c_.lblProvenienza = new QLabel(site);
+        c_.lblProvenienza = new ElidedLabel(site);
         c_.lblProvenienza->setObjectName(QStringLiteral("lblProvenienza"));
         QFont small = c_.lblProvenienza->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
