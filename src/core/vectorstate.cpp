@@ -14,7 +14,11 @@ __attribute__((target("avx"))) void zeroUpper() {
     _mm256_zeroupper();
 }
 
-const bool kHasAvx = __builtin_cpu_supports("avx");
+// Set while the program starts, possibly before the compiler's own processor probe.
+const bool kHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 
 }  // namespace
 
