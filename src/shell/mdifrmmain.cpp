@@ -302,7 +302,7 @@ void MDIfrmMain::mnuImporta_Click() {
     try {
         climate = localities::importClimateFile(file);
     } catch (const RunError& e) {
-        MsgBox(e.description(), MsgButtons::Ok, MsgIcon::Critical);
+        MsgBox(e.description(), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     bool ok = false;
